@@ -1,0 +1,37 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+  auto t = std::make_unique<Transform>();
+  t->owner_ = this;
+  transform_ = t.get();
+  components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  if (!inScene_ || !activeSelf_) return false;
+  Transform* p = transform_->parent();
+  return !p || p->gameObject().activeInHierarchy();
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (inScene_) world_->RefreshActivation(*this);
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> c) {
+  Component& ref = *c;
+  ref.owner_ = this;
+  components_.push_back(std::move(c));
+  if (auto* b = dynamic_cast<Behaviour*>(&ref)) world_->behaviours_.push_back(b);
+  if (activeInHierarchy()) world_->RefreshComponent(ref, true);
+  return ref;
+}
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+#pragma once
+// The world: the scene, the virtual clock, the frame loop and the services game code reaches.
+//
+// One frame (World::Step) runs, in this order:
+//   1. time advances (scaled delta = real delta x time scale; unscaled time too)
+//   2. pending Start steps
+//   3. physics bodies integrate their velocities      (stage hooks: Physics)
+//   4. input events                                   (queued input, then Input hooks)
+//   5. Update
+//   6. routines resume
+//   7. tweens and delayed calls advance
+//   8. animators, particles and fluid advance         (stage hooks: Animation)
+//   9. render, when a renderer is attached            (stage hooks: Render)
+//  10. pending destructions
+// Destroy() therefore takes effect at the end of the frame; until then the object is live.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Random.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/settings/StoredSettings.h"
+
+namespace engine {
+
+class TweenSystem;
+class ServiceRegistry;
+
+enum class FrameStage { Physics, Input, Animation, Render };
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world game code's static facades (Time, Random, Log, Tweens ...) talk to: the most
+  // recently constructed world that is still alive.
+  static World& Current();
+  static World* TryCurrent();
+
+  // --- the scene ---
+  // A new, active object at the root or under `parent`.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // A new object outside the scene, for building templates: no lifecycle runs until Attach.
+  GameObject& CreateStaged(std::string name, Transform* parent = nullptr);
+  // Puts a staged tree into the scene (at the root, or under `parent`) and runs its creation steps.
+  void AttachStaged(GameObject& root, Transform* parent = nullptr);
+  // Frees a staged tree that never entered the scene.
+  void DiscardStaged(GameObject& root);
+  // Destruction at the end of the frame. A component or a whole object (with its subtree).
+  void Destroy(Object* target);
+  void Destroy(Ref<GameObject> go) { Destroy(go.get()); }
+  void Destroy(Ref<Component> c) { Destroy(static_cast<Object*>(c.get())); }
+  // Destroys at once, outside the frame (tests and teardown).
+  void DestroyImmediate(GameObject& go);
+
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  // Walks every root's subtree in hierarchy order (see GameObject::Walk).
+  template <class F>
+  void Walk(bool includeInactive, F&& visit) const {
+    std::vector<GameObject*> snapshot = roots_;
+    for (GameObject* r : snapshot)
+      if (!r->Walk(includeInactive, visit)) return;
+  }
+  // The first component of type T on an active object, in hierarchy order.
+  template <class T>
+  Ref<T> FindObjectOfType() const {
+    Ref<T> found;
+    Walk(false, [&](const GameObject& go) {
+      found = go.GetComponent<T>();
+      return !found;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<Ref<T>> FindObjectsOfType() const {
+    std::vector<Ref<T>> out;
+    Walk(false, [&](const GameObject& go) {
+      for (auto& r : go.GetComponents<T>()) out.push_back(r);
+      return true;
+    });
+    return out;
+  }
+  // The first active object with this name in hierarchy order; `index` picks the k-th.
+  Ref<GameObject> FindByName(std::string_view name, int index = 0) const;
+
+  // --- the frame ---
+  void Step(double realDelta);
+  // Runs frames of `fixedDelta` until `seconds` of real time have passed.
+  void Run(double seconds, double fixedDelta = 1.0 / 60.0);
+  void AddStageHook(FrameStage stage, std::function<void()> hook);
+  // Queues work for the next input step (taps, clicks).
+  void QueueInput(std::function<void()> event);
+  bool inFrame() const { return inFrame_; }
+
+  // --- services ---
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  Log& log() { return log_; }
+  RandomSource& random() { return *random_; }
+  void SetRandomSource(std::unique_ptr<RandomSource> source) { random_ = std::move(source); }
+  void SeedRandom(std::uint64_t seed);
+  StoredSettings& settings() { return settings_; }
+  Platform& platform() { return platform_; }
+  TweenSystem& tweens() { return *tweens_; }
+  RoutineScheduler& routines() { return routines_; }
+  ServiceRegistry& services() { return *services_; }
+
+  // --- the error boundary ---
+  // Runs `f`; a failure is logged at error level naming the handler and the game goes on.
+  // Returns false when `f` failed.
+  template <class F>
+  bool Guard(const Object* who, const char* handler, F&& f) {
+    try {
+      f();
+      return true;
+    } catch (const std::exception& e) {
+      ReportFailure(who, handler, e);
+      return false;
+    }
+  }
+  void ReportFailure(const Object* who, const char* handler, const std::exception& e);
+  int failureCount() const { return failures_; }
+
+ private:
+  friend class GameObject;
+  friend class Behaviour;
+  friend class Transform;
+  GameObject& NewObject(std::string name, Transform* parent, bool inScene);
+  // Delivers Awake/OnEnable/OnDisable to match each component's active state in the subtree.
+  void RefreshActivation(GameObject& root);
+  void RefreshComponent(Component& c, bool active);
+  void RefreshBehaviourEnabled(Behaviour& b);
+  void RunStarts();
+  void RunUpdates();
+  void FlushDestroyed();
+  void TearDown(GameObject& go);
+  void TearDownComponent(Component& c);
+  void FreeObject(GameObject& go);
+  void DetachFromParent(GameObject& go);
+  void RunHooks(FrameStage stage);
+
+  Clock clock_;
+  Log log_;
+  std::unique_ptr<RandomSource> random_;
+  StoredSettings settings_;
+  Platform platform_;
+  RoutineScheduler routines_{*this};
+  std::unique_ptr<TweenSystem> tweens_;
+  std::unique_ptr<ServiceRegistry> services_;
+
+  std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Behaviour*> behaviours_;  // creation order; nulled when destroyed
+  std::vector<Ref<Behaviour>> pendingStart_;
+  std::vector<std::pair<Object*, std::shared_ptr<Liveness>>> pendingDestroy_;
+  std::vector<std::function<void()>> input_;
+  std::vector<std::pair<FrameStage, std::function<void()>>> hooks_;
+  bool inFrame_ = false;
+  bool tearingDown_ = false;
+  int failures_ = 0;
+  World* previous_ = nullptr;
+};
+
+// Game-code shorthands against the current world.
+void Destroy(Object* target);
+inline void Destroy(const Ref<GameObject>& go) { Destroy(static_cast<Object*>(go.get())); }
+template <class T>
+void Destroy(const Ref<T>& c) {
+  Destroy(static_cast<Object*>(c.get()));
+}
+template <class T>
+Ref<T> FindObjectOfType() {
+  return World::Current().FindObjectOfType<T>();
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// Stored integer settings (the player's progress). Values live in memory; Save() hands them to
+// the storage backend (a file on the desktop, local storage in the browser, memory in tests).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class SettingsStorage {
+ public:
+  virtual ~SettingsStorage() = default;
+  // The stored values. A missing store gives an empty map; an unreadable or corrupt one gives
+  // an empty map and a warning text for the log.
+  virtual std::map<std::string, int> Load(std::string& warning) = 0;
+  // Writes all values. Returns false with a message when the write failed; the previous
+  // stored state must then still be intact.
+  virtual bool Store(const std::map<std::string, int>& values, std::string& error) = 0;
+};
+
+// Keeps what was saved in memory; counts saves. For tests.
+class MemorySettingsStorage final : public SettingsStorage {
+ public:
+  std::map<std::string, int> Load(std::string&) override { return saved; }
+  bool Store(const std::map<std::string, int>& values, std::string&) override {
+    saved = values;
+    ++saves;
+    return true;
+  }
+  std::map<std::string, int> saved;
+  int saves = 0;
+};
+
+class StoredSettings {
+ public:
+  enum class Op { Set, Save };
+  using Observer = std::function<void(Op, const std::string& key, int value)>;
+
+  StoredSettings();
+  // Replaces the backend and loads its values (a warning about a bad store goes to the log).
+  void UseStorage(std::shared_ptr<SettingsStorage> storage);
+  SettingsStorage& storage() { return *storage_; }
+
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  void SetInt(const std::string& key, int value);
+  bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
+  void DeleteKey(const std::string& key) { values_.erase(key); }
+  // Flushes to the backend; a failed write is logged as an error and the values stay in memory.
+  void Save();
+  const std::map<std::string, int>& values() const { return values_; }
+
+  void SetObserver(Observer o) { observer_ = std::move(o); }
+
+ private:
+  std::shared_ptr<SettingsStorage> storage_;
+  std::map<std::string, int> values_;
+  Observer observer_;
+};
+
+// Static facade over the current world's settings, for game code.
+struct PlayerPrefs {
+  static int GetInt(const std::string& key, int defaultValue = 0);
+  static void SetInt(const std::string& key, int value);
+  static bool HasKey(const std::string& key);
+  static void Save();
+};
+
+}  // namespace engine

@@ -1,0 +1,191 @@
+#pragma once
+// Tweens, sequences and delayed calls, advanced in the tween step of every frame.
+//
+// Timing is measured against the clock, never by summing deltas: a tween created at clock time
+// t (game time, or real time with SetUpdate(true)) has, at clock time t + x, the value
+//     from + (to - from) * Evaluate(ease, (x - delay) / duration)
+// and completes in the first frame whose time is at or past t + delay + duration * loops
+// (less kTimeEpsilon), where it takes its end value exactly and then calls OnComplete.
+// `from` is read from the target when the tween starts, i.e. when its delay is over.
+// A tween whose target has died is killed silently: no value, no callback.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Ease.h"
+
+namespace engine {
+
+class World;
+class Transform;
+class TweenSystem;
+
+enum class LoopType : std::uint8_t { Restart, Yoyo };
+
+// How a tween reads and writes its target: `dims` floats (4 for a rotation, as x, y, z, w,
+// interpolated along the shorter arc).
+struct TweenProperty {
+  void (*apply)(void* target, const float* value) = nullptr;
+  void (*read)(void* target, float* value) = nullptr;
+  std::uint8_t dims = 1;
+  bool rotation = false;
+};
+
+// A handle to one tween or sequence. Handles of finished tweens are inert.
+class Tween {
+ public:
+  Tween() = default;
+  Tween& SetDelay(float seconds);
+  Tween& SetEase(Ease ease);
+  // loops: number of plays, -1 for endless.
+  Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+  Tween& OnComplete(std::function<void()> callback);
+  // true: runs on real time, ignoring the time scale.
+  Tween& SetUpdate(bool ignoreTimeScale);
+  // The identity Kill(target) and Complete(target) match; set to the animated object by default.
+  Tween& SetTarget(const void* target);
+
+  // Jumps to the end (calling OnComplete) or just stops.
+  void Kill(bool complete = false);
+  void Complete() { Kill(true); }
+  bool IsActive() const;
+  // Delay excluded; with loops, all of them (endless counts as one).
+  float Duration() const;
+
+  // --- sequences ---
+  // Adds `t` after everything already in the sequence; the sequence takes it over.
+  Tween& Append(Tween t);
+  // Adds `t` at the start time of the last appended item.
+  Tween& Join(Tween t);
+  Tween& Insert(float at, Tween t);
+  Tween& AppendInterval(float seconds);
+  Tween& AppendCallback(std::function<void()> callback);
+  Tween& InsertCallback(float at, std::function<void()> callback);
+
+  bool operator==(const Tween&) const = default;
+
+ private:
+  friend class TweenSystem;
+  Tween(TweenSystem* s, std::uint32_t i, std::uint32_t g) : sys_(s), index_(i), gen_(g) {}
+  TweenSystem* sys_ = nullptr;
+  std::uint32_t index_ = 0;
+  std::uint32_t gen_ = 0;
+};
+
+class TweenSystem {
+ public:
+  explicit TweenSystem(World& world);
+  ~TweenSystem();
+  TweenSystem(const TweenSystem&) = delete;
+  TweenSystem& operator=(const TweenSystem&) = delete;
+
+  // A tween of `property` on `target` towards `to`. `life` (may be null) is the target's
+  // liveness; `owner` is the identity for Kill(target).
+  Tween Create(const TweenProperty& property, void* target, const Object* owner, const float* to,
+               float duration);
+  // A tween of any float through a getter and a setter.
+  Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+  Tween DelayedCall(float seconds, std::function<void()> callback, bool ignoreTimeScale = false);
+  Tween NewSequence();
+
+  // Tweens whose target identity is `target` (sequence members excluded). Returns how many.
+  int Kill(const void* target, bool complete = false);
+  int Complete(const void* target) { return Kill(target, true); }
+  void KillAll();
+
+  // The tween step of one frame.
+  void Update();
+  std::size_t ActiveCount() const;
+
+ private:
+  friend class Tween;
+  enum Flags : std::uint16_t {
+    kAlive = 1 << 0,
+    kStarted = 1 << 1,
+    kIgnoreTimeScale = 1 << 2,
+    kSequence = 1 << 3,
+    kChild = 1 << 4,
+    kDone = 1 << 5,  // a sequence member that has finished in the current loop
+  };
+  enum class Progress { Waiting, Running, Finished, Dead };
+
+  // Touched every frame: kept small and together.
+  struct Hot {
+    double start = 0;
+    float delay = 0, duration = 0;
+    std::int32_t loops = 1;
+    std::uint32_t generation = 0;
+    std::uint16_t flags = 0;
+    Ease ease = kDefaultEase;
+    LoopType loopType = LoopType::Restart;
+    std::uint8_t dims = 0;
+    bool rotation = false;
+    void* target = nullptr;
+    const Liveness* life = nullptr;
+    void (*apply)(void*, const float*) = nullptr;
+    void (*read)(void*, float*) = nullptr;
+    float from[4] = {0, 0, 0, 0};
+    float to[4] = {0, 0, 0, 0};
+  };
+  struct SeqItem {
+    float at;
+    std::int32_t tween;  // -1 for a callback
+    std::function<void()> callback;
+    bool fired = false;
+  };
+  struct Cold {
+    std::function<void()> onComplete;
+    std::shared_ptr<Liveness> lifeHold;
+    const void* identity = nullptr;
+    std::function<float()> getter;
+    std::function<void(float)> setter;
+    std::vector<SeqItem> items;
+    float lastAt = 0;
+    double seqLocal = -1;  // sequence time reached so far in the current loop
+    std::int32_t seqLoop = 0;
+  };
+
+  std::uint32_t Allocate();
+  void Free(std::uint32_t i);
+  bool Valid(const Tween& t) const;
+  double Now(const Hot& h) const;
+  // Sets the value of a plain tween at x seconds after its creation.
+  Progress Goto(std::uint32_t i, double x);
+  Progress GotoSequence(std::uint32_t i, double x);
+  void ApplyEnd(std::uint32_t i);
+  // Ends tween i: end value and callbacks when `complete`; frees it unless it is a child.
+  void Finish(std::uint32_t i, bool complete);
+  void RunCallback(const std::function<void()>& cb);
+  void Adopt(std::uint32_t seq, std::uint32_t child, float at);
+  float FullDuration(std::uint32_t i) const;
+
+  World& world_;
+  std::vector<Hot> hot_;
+  std::vector<Cold> cold_;
+  std::vector<std::uint32_t> free_;
+  std::vector<std::uint32_t> active_;
+};
+
+// Tweens of transforms and other common targets, against the current world.
+struct Tweens {
+  static Tween Move(Transform& t, Vec3 to, float duration);
+  static Tween LocalMove(Transform& t, Vec3 to, float duration);
+  static Tween Rotate(Transform& t, Quat to, float duration);
+  static Tween Rotate(Transform& t, Vec3 toEuler, float duration);
+  static Tween LocalRotate(Transform& t, Quat to, float duration);
+  static Tween LocalRotate(Transform& t, Vec3 toEuler, float duration);
+  static Tween Scale(Transform& t, Vec3 to, float duration);
+  static Tween Scale(Transform& t, float to, float duration);
+  static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to,
+                  float duration);
+  static Tween DelayedCall(float seconds, std::function<void()> callback, bool ignoreTimeScale = false);
+  static Tween Sequence();
+  static int Kill(const void* target, bool complete = false);
+  static int Complete(const void* target);
+};
+
+}  // namespace engine
