@@ -1,10 +1,155 @@
 #include "app/Cli.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <optional>
+
+#include "app/Headless.h"
+#include "backends/FileSettingsStorage.h"
+
+#ifndef SILLAGE_VERSION
+#define SILLAGE_VERSION "0.0.0"
+#endif
 
 namespace sillage {
-int RunCommandLine(int, char**) {
-  std::puts("sillage");
-  return 0;
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: sillage [options]
+
+Sillage: make each customer a perfume she is not allergic to.
+
+Options:
+  --headless            run without a window (the only mode until the window is built)
+  --levels N            stop after N levels have ended and the next was loaded (default 1)
+  --autoplay POLICY     built-in player: success, fail or random
+  --script FILE         play the commands of FILE (wait S, tap NAME, click NAME, timescale X)
+  --trace FILE          write the JSON-lines trace to FILE ("-" for standard output)
+  --seed N              seed of the shared random generator (default 1)
+  --fps N               frames per second of the virtual clock (default 60)
+  --max-seconds S       stop with exit code 3 after S seconds of game time (default 600)
+  --data-dir DIR        where stored settings live (default: the user's data directory)
+  --content DIR         the content root (default: the shipped content)
+  --help                show this help
+  --version             show the version
+
+Exit codes: 0 done, 1 content or usage error, 3 --max-seconds reached.
+)";
+
+struct Flag {
+  bool takesValue;
+};
+
+const std::map<std::string, Flag> kFlags = {
+    {"--headless", {false}}, {"--levels", {true}},      {"--autoplay", {true}}, {"--script", {true}},
+    {"--trace", {true}},     {"--seed", {true}},        {"--fps", {true}},      {"--max-seconds", {true}},
+    {"--data-dir", {true}},  {"--content", {true}},     {"--help", {false}},    {"--version", {false}},
+};
+
+template <class T>
+std::optional<T> ParseNumber(const std::string& s) {
+  T v{};
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
 }
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::map<std::string, std::string> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string a = args[i], value;
+    bool inlineValue = false;
+    if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = a.substr(eq + 1);
+      a = a.substr(0, eq);
+      inlineValue = true;
+    }
+    auto f = kFlags.find(a);
+    if (f == kFlags.end()) {
+      err << "sillage: unknown option '" << args[i] << "' (see --help)\n";
+      return 1;
+    }
+    if (f->second.takesValue && !inlineValue) {
+      if (i + 1 >= args.size()) {
+        err << "sillage: " << a << " needs a value (see --help)\n";
+        return 1;
+      }
+      value = args[++i];
+    } else if (!f->second.takesValue && inlineValue) {
+      err << "sillage: " << a << " takes no value\n";
+      return 1;
+    }
+    given[a] = value;
+  }
+  if (given.count("--help")) {
+    out << kUsage;
+    return 0;
+  }
+  if (given.count("--version")) {
+    out << "sillage " << SILLAGE_VERSION << "\n";
+    return 0;
+  }
+
+  HeadlessOptions o;
+  auto bad = [&](const std::string& flag, const std::string& what) {
+    err << "sillage: " << flag << " " << what << ", got '" << given[flag] << "'\n";
+    return 1;
+  };
+  if (given.count("--levels")) {
+    auto v = ParseNumber<int>(given["--levels"]);
+    if (!v || *v < 1) return bad("--levels", "needs a whole number of at least 1");
+    o.levels = *v;
+  }
+  if (given.count("--seed")) {
+    auto v = ParseNumber<std::uint64_t>(given["--seed"]);
+    if (!v) return bad("--seed", "needs a whole number");
+    o.session.seed = *v;
+  }
+  if (given.count("--fps")) {
+    auto v = ParseNumber<int>(given["--fps"]);
+    if (!v || *v < 1 || *v > 1000) return bad("--fps", "needs a whole number from 1 to 1000");
+    o.fps = *v;
+  }
+  if (given.count("--max-seconds")) {
+    auto v = ParseNumber<double>(given["--max-seconds"]);
+    if (!v || !(*v > 0)) return bad("--max-seconds", "needs a number above 0");
+    o.maxSeconds = *v;
+  }
+  if (given.count("--autoplay")) {
+    const std::string& p = given["--autoplay"];
+    if (p != "success" && p != "fail" && p != "random") return bad("--autoplay", "must be success, fail or random");
+    if (given.count("--script")) {
+      err << "sillage: --autoplay and --script exclude each other\n";
+      return 1;
+    }
+    o.autoplay = p;
+  }
+  if (given.count("--script")) o.scriptFile = given["--script"];
+  if (given.count("--trace")) o.traceFile = given["--trace"];
+  o.session.contentDir = given.count("--content") ? std::filesystem::path(given["--content"])
+                                                  : DefaultContentDirectory(nullptr);
+  o.session.dataDir = given.count("--data-dir") ? std::filesystem::path(given["--data-dir"])
+                                                : engine::DefaultDataDirectory();
+  if (!std::filesystem::exists(o.session.contentDir / "scenes" / "main.json")) {
+    err << "sillage: --content " << o.session.contentDir.string() << " holds no scenes/main.json\n";
+    return 1;
+  }
+  if (!given.count("--headless"))
+    err << "sillage: the game window is not built yet; running the headless runner instead\n";
+  if (!o.autoplay.empty())
+    err << "sillage: the built-in player has nothing to tap until the mini-games are built\n";
+  o.progress = o.levels > 1 && isatty(STDERR_FILENO) && o.traceFile != "-";
+  return static_cast<int>(RunHeadless(o, out, err));
+}
+
+int RunCommandLine(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return RunCommandLine(args, std::cout, std::cerr);
+}
+
 }  // namespace sillage

@@ -97,6 +97,17 @@ void World::AttachStaged(GameObject& root, Transform* parent) {
   RefreshActivation(root);
 }
 
+void World::AttachStagedAll(const std::vector<GameObject*>& roots) {
+  for (GameObject* root : roots) {
+    root->Walk(true, [](const GameObject& go) {
+      const_cast<GameObject&>(go).inScene_ = true;
+      return true;
+    });
+    if (!root->transform_->parent_) roots_.push_back(root);
+  }
+  for (GameObject* root : roots) RefreshActivation(*root);
+}
+
 void World::DiscardStaged(GameObject& root) { FreeObject(root); }
 
 void World::Destroy(Object* target) {

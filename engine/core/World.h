@@ -56,6 +56,9 @@ class World {
   GameObject& CreateStaged(std::string name, Transform* parent = nullptr);
   // Puts a staged tree into the scene (at the root, or under `parent`) and runs its creation steps.
   void AttachStaged(GameObject& root, Transform* parent = nullptr);
+  // Puts several staged roots into the scene together: all of them are in the scene before
+  // the first creation step runs (how the main scene loads).
+  void AttachStagedAll(const std::vector<GameObject*>& roots);
   // Frees a staged tree that never entered the scene.
   void DiscardStaged(GameObject& root);
   // Destruction at the end of the frame. A component or a whole object (with its subtree).

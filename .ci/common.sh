@@ -1,0 +1,49 @@
+# Shared by ./test and ./play: Debian packages and preset configuration. Source it; do not run it.
+# Progress goes to standard error so that a program's own output (a trace on stdout) stays clean.
+
+SILLAGE_PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+
+# Installs whichever of the packages are missing; touches nothing when all are present.
+ensure_packages() {
+  local missing=() pkg
+  for pkg in "${SILLAGE_PACKAGES[@]}"; do
+    if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null)" != installed ]]; then
+      missing+=("$pkg")
+    fi
+  done
+  ((${#missing[@]} == 0)) && return 0
+
+  local sudo=()
+  if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null; then
+      echo "error: missing packages (${missing[*]}) and no sudo to install them" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "== installing ${missing[*]}" >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2 || return 1
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}" >&2 || return 1
+}
+
+# Configures a preset unless its build directory already holds a configured tree.
+configure_preset() {
+  local preset=$1 dir="build/$1"
+  if [[ -f "$dir/CMakeCache.txt" && -f "$dir/build.ninja" ]]; then
+    return 0
+  fi
+  local extra=()
+  if command -v ccache >/dev/null; then
+    extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  echo "== configuring $preset" >&2
+  cmake --preset "$preset" "${extra[@]}" >&2
+}
+
+build_preset() {
+  local preset=$1
+  shift
+  echo "== building $preset" >&2
+  cmake --build --preset "$preset" --parallel "$(nproc)" "$@" >&2
+}

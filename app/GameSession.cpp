@@ -1,0 +1,40 @@
+#include "app/GameSession.h"
+
+#include "backends/FileSettingsStorage.h"
+#include "game/GameTypes.h"
+
+#ifndef SILLAGE_CONTENT_DIR
+#define SILLAGE_CONTENT_DIR "content"
+#endif
+
+namespace sillage {
+
+GameSession::GameSession(const SessionOptions& options) : options_(options) {
+  game::RegisterGameTypes(engine::TypeRegistry::Global());
+  world_ = std::make_unique<engine::World>();
+  world_->SeedRandom(options.seed);
+  world_->platform() = engine::Platform::Detect();
+  world_->settings().UseStorage(std::make_shared<engine::FileSettingsStorage>(options.dataDir));
+  content_ = std::make_unique<engine::ContentLibrary>(options.contentDir);
+  engine::ContentLibrary::SetCurrent(content_.get());
+}
+
+GameSession::~GameSession() {
+  // The scene goes first: its teardown may still reach the content.
+  world_.reset();
+  if (engine::ContentLibrary::Current() == content_.get()) engine::ContentLibrary::SetCurrent(nullptr);
+}
+
+void GameSession::LoadMainScene() { content_->LoadScene(*world_, options_.mainScene); }
+
+std::filesystem::path DefaultContentDirectory(const char* argv0) {
+  std::error_code ec;
+  if (argv0) {
+    auto exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0), ec);
+    auto beside = exe.parent_path() / "content";
+    if (!ec && std::filesystem::exists(beside / "scenes" / "main.json")) return beside;
+  }
+  return SILLAGE_CONTENT_DIR;
+}
+
+}  // namespace sillage

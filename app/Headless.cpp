@@ -1,0 +1,250 @@
+#include "app/Headless.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/Trace.h"
+#include "engine/core/Input.h"
+#include "game/_game/Scripts/Game/LevelManager.h"
+
+namespace sillage {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+// "NAME#k" names the k-th active object of that name.
+void SplitName(const std::string& text, ScriptCommand& c) {
+  auto hash = text.rfind('#');
+  c.name = text;
+  c.index = 0;
+  if (hash != std::string::npos && hash + 1 < text.size()) {
+    const std::string digits = text.substr(hash + 1);
+    if (digits.find_first_not_of("0123456789") == std::string::npos) {
+      c.name = text.substr(0, hash);
+      c.index = std::stoi(digits);
+    }
+  }
+}
+
+// Follows levels through the level events: when each starts and how it ends.
+class LevelWatch {
+ public:
+  LevelWatch(engine::World& world, std::ostream& out, bool progress, int target)
+      : world_(world), out_(out), progress_(progress), target_(target) {
+    game::QuorGameManager::OnLevelStart.Add(start_);
+    game::QuorGameManager::OnLevelComplete.Add(complete_);
+    game::QuorGameManager::OnLevelFail.Add(fail_);
+  }
+  ~LevelWatch() {
+    game::QuorGameManager::OnLevelStart.Remove(start_);
+    game::QuorGameManager::OnLevelComplete.Remove(complete_);
+    game::QuorGameManager::OnLevelFail.Remove(fail_);
+  }
+
+  int ended() const { return ended_; }
+  // N levels ended and the level after the last one was loaded.
+  bool Finished() const { return ended_ >= target_ && startedAfterEnd_; }
+  bool anyStarted() const { return started_ > 0; }
+  std::string Describe() const {
+    std::ostringstream s;
+    s << "level " << level_ << " (record " << record_ << ")";
+    return s.str();
+  }
+
+ private:
+  void OnStart() {
+    ++started_;
+    startedAfterEnd_ = ended_ > 0;
+    if (auto lm = game::LevelManager::Instance) {
+      level_ = lm->GetLevel();
+      record_ = lm->RecordIndexOf(level_);
+    }
+    startTime_ = world_.clock().time();
+    running_ = true;
+  }
+  void OnEnd(bool success) {
+    if (!running_) return;
+    running_ = false;
+    ++ended_;
+    std::ostringstream line;
+    line << Describe() << ": " << (success ? "success" : "fail") << " after " << std::fixed
+         << std::setprecision(1) << world_.clock().time() - startTime_ << " s";
+    if (progress_) std::fprintf(stderr, "\r\033[K");
+    out_ << line.str() << std::endl;
+    if (progress_) {
+      int width = 30;
+      int done = target_ > 0 ? ended_ * width / target_ : width;
+      std::fprintf(stderr, "[%s%s] %d/%d", std::string(static_cast<std::size_t>(done), '#').c_str(),
+                   std::string(static_cast<std::size_t>(width - done), ' ').c_str(), ended_, target_);
+      std::fflush(stderr);
+    }
+  }
+
+  engine::World& world_;
+  std::ostream& out_;
+  bool progress_;
+  int target_;
+  int started_ = 0, ended_ = 0;
+  bool startedAfterEnd_ = false, running_ = false;
+  int level_ = 0, record_ = 0;
+  double startTime_ = 0;
+  game::QuorGameManager::GameEvents start_{[this] { OnStart(); }};
+  game::QuorGameManager::GameEvents complete_{[this] { OnEnd(true); }};
+  game::QuorGameManager::GameEvents fail_{[this] { OnEnd(false); }};
+};
+
+}  // namespace
+
+std::vector<ScriptCommand> ParseScript(std::istream& in, const std::string& file) {
+  std::vector<ScriptCommand> out;
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    // A comment starts with '#' at the beginning of a word (NAME#k keeps its '#').
+    std::string line = raw;
+    for (std::size_t i = 0; i < line.size(); ++i)
+      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        line.resize(i);
+        break;
+      }
+    line = Trim(line);
+    if (line.empty()) continue;
+    std::istringstream words(line);
+    std::string verb, arg, extra;
+    words >> verb >> arg;
+    std::getline(words, extra);
+    auto fail = [&](const std::string& why) {
+      throw std::runtime_error(file + ":" + std::to_string(lineNo) + ": " + why + ": " + line);
+    };
+    if (arg.empty()) fail("missing argument");
+    if (!Trim(extra).empty()) fail("too many arguments");
+    ScriptCommand c{};
+    c.line = lineNo;
+    if (verb == "wait" || verb == "timescale") {
+      char* end = nullptr;
+      c.value = std::strtod(arg.c_str(), &end);
+      if (end == arg.c_str() || *end != '\0' || !std::isfinite(c.value) || c.value < 0) fail("expected a number >= 0");
+      c.kind = verb == "wait" ? ScriptCommand::Kind::Wait : ScriptCommand::Kind::TimeScale;
+    } else if (verb == "tap" || verb == "click") {
+      c.kind = verb == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Click;
+      SplitName(arg, c);
+    } else {
+      fail("unknown command '" + verb + "'");
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<ScriptCommand> script;
+  if (!options.scriptFile.empty()) {
+    std::ifstream in(options.scriptFile);
+    if (!in) {
+      err << "sillage: cannot read the script " << options.scriptFile << "\n";
+      return ExitCode::Error;
+    }
+    try {
+      script = ParseScript(in, options.scriptFile);
+    } catch (const std::exception& e) {
+      err << "sillage: " << e.what() << "\n";
+      return ExitCode::Error;
+    }
+  }
+
+  GameSession session(options.session);
+  engine::World& world = session.world();
+  std::unique_ptr<Trace> trace;
+  if (!options.traceFile.empty()) {
+    try {
+      trace = std::make_unique<Trace>(world, options.traceFile);
+    } catch (const std::exception& e) {
+      err << "sillage: " << e.what() << "\n";
+      return ExitCode::Error;
+    }
+    trace->Attach();
+  }
+  LevelWatch levels(world, out, options.progress, options.levels);
+
+  try {
+    session.LoadMainScene();
+  } catch (const engine::ContentError& e) {
+    err << "sillage: " << e.what() << "\n";
+    return ExitCode::Error;
+  }
+
+  const double dt = 1.0 / options.fps;
+  const engine::Clock& clock = world.clock();
+  // Game time is the limit; real time bounds a run whose time scale was set to 0.
+  auto timedOut = [&] { return clock.time() >= options.maxSeconds || clock.realTime() >= 4 * options.maxSeconds; };
+  auto step = [&] { world.Step(dt); };
+
+  for (const ScriptCommand& c : script) {
+    if (levels.Finished() || timedOut()) break;
+    auto where = options.scriptFile + ":" + std::to_string(c.line);
+    switch (c.kind) {
+      case ScriptCommand::Kind::Wait: {
+        double end = clock.realTime() + c.value;
+        while (clock.realTime() < end - engine::kTimeEpsilon && !levels.Finished() && !timedOut()) step();
+        break;
+      }
+      case ScriptCommand::Kind::TimeScale:
+        world.clock().SetTimeScale(c.value);
+        break;
+      case ScriptCommand::Kind::Tap:
+      case ScriptCommand::Kind::Click: {
+        bool tap = c.kind == ScriptCommand::Kind::Tap;
+        engine::Ref<engine::GameObject> target = world.FindByName(c.name, c.index);
+        if (!target) {
+          err << "sillage: " << where << ": no active object called " << c.name
+              << (c.index ? "#" + std::to_string(c.index) : "") << "\n";
+          return ExitCode::Error;
+        }
+        std::vector<engine::PointerClickHandler*> buttons;
+        for (auto& comp : target->components())
+          if (auto* b = dynamic_cast<engine::PointerClickHandler*>(comp.get())) buttons.push_back(b);
+        if (!tap && buttons.empty()) {
+          err << "sillage: " << where << ": " << c.name << " has no button to click\n";
+          return ExitCode::Error;
+        }
+        if (trace) trace->Write("input", {{"op", tap ? "tap" : "click"}, {"name", c.name}});
+        world.QueueInput([target, tap] {
+          if (!target) return;
+          for (auto& comp : target->components()) {
+            if (tap) {
+              if (auto* b = dynamic_cast<engine::Behaviour*>(comp.get()); b && b->isActiveAndEnabled()) b->OnTap();
+            } else if (auto* h = dynamic_cast<engine::PointerClickHandler*>(comp.get()); h && h->Interactable()) {
+              h->OnPointerClick();
+            }
+          }
+        });
+        step();
+        break;
+      }
+    }
+  }
+
+  while (!levels.Finished() && !timedOut()) step();
+  if (options.progress) std::fprintf(stderr, "\n");
+  if (trace) trace->Flush();
+  if (!levels.Finished()) {
+    out << "stopped after " << std::fixed << std::setprecision(1) << clock.time() << " s of game time: "
+        << (levels.anyStarted() ? levels.Describe() + " has not ended" : std::string("no level started")) << "\n";
+    return ExitCode::TimedOut;
+  }
+  return ExitCode::Done;
+}
+
+}  // namespace sillage

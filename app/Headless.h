@@ -1,0 +1,43 @@
+#pragma once
+// The headless runner: the real game with no window, stepped at a fixed rate on the virtual
+// clock, played by a script of taps and clicks, writing a JSON-lines trace.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/GameSession.h"
+
+namespace sillage {
+
+struct HeadlessOptions {
+  SessionOptions session;
+  int levels = 1;
+  std::string autoplay;  // "", "success", "fail" or "random"
+  std::string scriptFile;
+  std::string traceFile;
+  int fps = 60;
+  double maxSeconds = 600;
+  bool progress = false;  // a progress bar on standard error
+};
+
+struct ScriptCommand {
+  enum class Kind { Wait, Tap, Click, TimeScale };
+  Kind kind;
+  double value = 0;
+  std::string name;
+  int index = 0;
+  int line = 0;
+};
+
+// Parses a script; throws std::runtime_error naming the file and line of a bad command.
+std::vector<ScriptCommand> ParseScript(std::istream& in, const std::string& file);
+
+enum class ExitCode { Done = 0, Error = 1, TimedOut = 3 };
+
+// Runs the game as `options` say; level lines go to `out`, messages to `err`.
+ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace sillage

@@ -1,0 +1,53 @@
+#include "app/Trace.h"
+
+#include <stdexcept>
+
+#include "engine/core/World.h"
+
+namespace sillage {
+
+Trace::Trace(engine::World& world, const std::string& path) : world_(world) {
+  if (path == "-") {
+    out_ = stdout;
+    owned_ = false;
+  } else {
+    out_ = std::fopen(path.c_str(), "w");
+    owned_ = true;
+    if (!out_) throw std::runtime_error("cannot write the trace file " + path);
+  }
+}
+
+Trace::~Trace() {
+  if (logSink_) world_.log().RemoveSink(logSink_);
+  world_.settings().SetObserver(nullptr);
+  Flush();
+  if (owned_) std::fclose(out_);
+}
+
+void Trace::Write(const char* kind, nlohmann::json fields) {
+  nlohmann::json line = {{"frame", world_.clock().frame()},
+                         {"time", world_.clock().time()},
+                         {"real", world_.clock().realTime()},
+                         {"kind", kind}};
+  for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::fputs(text.c_str(), out_);
+  std::fputc('\n', out_);
+}
+
+void Trace::Attach() {
+  logSink_ = world_.log().AddSink([this](engine::LogLevel level, const std::string& text) {
+    Write("log", {{"level", engine::LogLevelName(level)}, {"text", text}});
+  });
+  world_.settings().SetObserver([this](engine::StoredSettings::Op op, const std::string& key, int value) {
+    if (op == engine::StoredSettings::Op::Set) {
+      Write("settings", {{"op", "set"}, {"key", key}, {"value", value}});
+    } else {
+      Write("settings", {{"op", "save"}});
+    }
+  });
+}
+
+void Trace::Flush() { std::fflush(out_); }
+
+}  // namespace sillage

@@ -1,0 +1,37 @@
+#pragma once
+// The JSON-lines trace of a run: one object per line with frame, time (game seconds), real
+// (unscaled seconds) and kind, plus the kind's fields.
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace sillage {
+
+class Trace {
+ public:
+  // `path` "-" writes to standard output. Throws std::runtime_error when the file cannot be opened.
+  Trace(engine::World& world, const std::string& path);
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+  // Writes one line of `kind` with the given extra fields.
+  void Write(const char* kind, nlohmann::json fields);
+  // Subscribes to the world's log and stored settings.
+  void Attach();
+  void Flush();
+
+ private:
+  engine::World& world_;
+  std::FILE* out_;
+  bool owned_;
+  int logSink_ = 0;
+};
+
+}  // namespace sillage

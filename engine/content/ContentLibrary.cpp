@@ -1,0 +1,406 @@
+#include "engine/content/ContentLibrary.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+ContentLibrary* g_library = nullptr;
+
+// Paths inside one template instance: "." is its root, "A/B" a descendant.
+class SubtreeResolver final : public ObjectResolver {
+ public:
+  explicit SubtreeResolver(GameObject& root) : root_(&root) {}
+  GameObject* Find(std::string_view path) const override {
+    if (path == ".") return root_;
+    if (path.empty()) return nullptr;
+    Transform* t = root_->transform().Find(path);
+    return t ? &t->gameObject() : nullptr;
+  }
+  std::string PathOf(const GameObject& go) const override {
+    if (&go == root_) return ".";
+    std::string path;
+    for (const Transform* t = &go.transform(); t; t = t->parent()) {
+      if (&t->gameObject() == root_) return path;
+      path = path.empty() ? t->name() : t->name() + "/" + path;
+    }
+    return "";
+  }
+
+ private:
+  GameObject* root_;
+};
+
+// Paths in a scene: the first name is a root object.
+class SceneResolver final : public ObjectResolver {
+ public:
+  explicit SceneResolver(std::vector<GameObject*> roots) : roots_(std::move(roots)) {}
+  GameObject* Find(std::string_view path) const override {
+    std::size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (GameObject* r : roots_)
+      if (r->name() == first) {
+        if (slash == std::string_view::npos) return r;
+        Transform* t = r->transform().Find(path.substr(slash + 1));
+        return t ? &t->gameObject() : nullptr;
+      }
+    return nullptr;
+  }
+  std::string PathOf(const GameObject& go) const override {
+    std::string path;
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+      path = path.empty() ? t->name() : t->name() + "/" + path;
+    return path;
+  }
+
+ private:
+  std::vector<GameObject*> roots_;
+};
+
+const char* const kNodeKeys[] = {"name", "active", "position", "rotation", "euler", "scale", "components", "children"};
+const char* const kInstanceKeys[] = {"template", "name", "active", "position", "rotation", "euler", "scale"};
+
+template <std::size_t N>
+void CheckKeys(FieldContext& ctx, const Json& node, const char* const (&allowed)[N], const char* what) {
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    bool ok = false;
+    for (const char* k : allowed) ok = ok || it.key() == k;
+    if (!ok) {
+      PathScope scope(ctx, it.key());
+      ctx.Fail(std::string("unknown key '") + it.key() + "' of " + what);
+    }
+  }
+}
+
+// Name, active flag and local pose of a node.
+void ApplyNodeBasics(FieldContext& ctx, const Json& node, GameObject& go) {
+  if (auto it = node.find("name"); it != node.end()) {
+    PathScope scope(ctx, "name");
+    std::string name;
+    FieldCodec<std::string>::Read(ctx, *it, name);
+    go.SetName(name);
+  }
+  if (auto it = node.find("active"); it != node.end()) {
+    PathScope scope(ctx, "active");
+    bool active = true;
+    FieldCodec<bool>::Read(ctx, *it, active);
+    go.SetActive(active);
+  }
+  Transform& t = go.transform();
+  if (auto it = node.find("position"); it != node.end()) {
+    PathScope scope(ctx, "position");
+    Vec3 p;
+    FieldCodec<Vec3>::Read(ctx, *it, p);
+    t.SetLocalPosition(p);
+  }
+  if (node.contains("rotation") && node.contains("euler")) ctx.Fail("give either \"rotation\" or \"euler\", not both");
+  if (auto it = node.find("rotation"); it != node.end()) {
+    PathScope scope(ctx, "rotation");
+    Quat q;
+    FieldCodec<Quat>::Read(ctx, *it, q);
+    t.SetLocalRotation(q);
+  }
+  if (auto it = node.find("euler"); it != node.end()) {
+    PathScope scope(ctx, "euler");
+    Vec3 e;
+    FieldCodec<Vec3>::Read(ctx, *it, e);
+    t.SetLocalEulerAngles(e);
+  }
+  if (auto it = node.find("scale"); it != node.end()) {
+    PathScope scope(ctx, "scale");
+    Vec3 s;
+    FieldCodec<Vec3>::Read(ctx, *it, s);
+    t.SetLocalScale(s);
+  }
+}
+
+constexpr int kMaxNesting = 32;
+
+}  // namespace
+
+// One build of a template or scene: components waiting for their fields, and the resolvers
+// their object references use (one per template instance).
+struct ContentLibrary::Build {
+  struct Pending {
+    Component* component;
+    const Json* fields;
+    std::string file;
+    std::string pointer;
+    std::string typeName;
+    const ObjectResolver* resolver;
+  };
+  std::vector<Pending> pending;
+  std::vector<std::unique_ptr<ObjectResolver>> resolvers;
+};
+
+ContentLibrary::ContentLibrary(std::filesystem::path root, TypeRegistry& types)
+    : root_(std::move(root)), types_(types) {}
+
+ContentLibrary* ContentLibrary::Current() { return g_library; }
+void ContentLibrary::SetCurrent(ContentLibrary* library) { g_library = library; }
+
+std::string ContentLibrary::Normalise(const std::string& path) const {
+  std::string p = path;
+  if (p.size() > 5 && p.compare(p.size() - 5, 5, ".json") == 0) p.resize(p.size() - 5);
+  bool bad = p.empty() || p.front() == '/' || p.find('\\') != std::string::npos || p.find('\0') != std::string::npos;
+  std::stringstream parts(p);
+  std::string part;
+  while (!bad && std::getline(parts, part, '/')) bad = part.empty() || part == "." || part == "..";
+  if (bad) throw ContentError(path, "", "bad content path (use a relative path inside the content folder)");
+  return p;
+}
+
+std::filesystem::path ContentLibrary::FileOf(const std::string& path) const {
+  return root_ / (Normalise(path) + ".json");
+}
+
+Json ContentLibrary::ReadJson(const std::string& path) const {
+  std::filesystem::path file = FileOf(path);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ContentError(file.string(), "", "file not found");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  try {
+    return Json::parse(buffer.str(), nullptr, true, /*ignore_comments=*/true);
+  } catch (const Json::parse_error& e) {
+    throw ContentError(file.string(), "", std::string("malformed JSON: ") + e.what());
+  }
+}
+
+std::shared_ptr<Record> ContentLibrary::LoadRecord(const std::string& path) {
+  std::string norm = Normalise(path);
+  if (auto it = records_.find(norm); it != records_.end()) return it->second;
+  Json j = ReadJson(norm);
+  std::string file = FileOf(norm).string();
+  FieldContext ctx(file, this, nullptr);
+  if (!j.is_object()) ctx.Fail("a record file holds one JSON object");
+  auto t = j.find("type");
+  if (t == j.end() || !t->is_string()) ctx.Fail("a record needs a \"type\"");
+  const auto* rt = types_.FindRecord(t->get<std::string>());
+  if (!rt) {
+    PathScope scope(ctx, "type");
+    ctx.Fail("unknown record type '" + t->get<std::string>() + "'");
+  }
+  std::shared_ptr<Record> r = rt->create();
+  r->path = norm;
+  r->name = std::filesystem::path(norm).filename().string();
+  if (auto n = j.find("name"); n != j.end() && n->is_string()) r->name = n->get<std::string>();
+  // Cached before its fields are read, so records may refer to each other in a cycle.
+  records_[norm] = r;
+  try {
+    ReadFields(ctx, j, *r, rt->name, {"type", "name"});
+  } catch (...) {
+    records_.erase(norm);
+    throw;
+  }
+  return r;
+}
+
+Shared<Template> ContentLibrary::LoadTemplate(const std::string& path) {
+  std::string norm = Normalise(path);
+  if (auto it = templates_.find(norm); it != templates_.end()) return Shared<Template>(it->second);
+  auto t = std::make_shared<Template>();
+  t->path = norm;
+  t->file = FileOf(norm).string();
+  t->root = ReadJson(norm);
+  t->library = this;
+  templates_[norm] = t;
+  try {
+    // Check it now, so that bad content shows when it is loaded rather than in play.
+    World& world = World::Current();
+    world.DiscardStaged(BuildStaged(world, *t));
+  } catch (...) {
+    templates_.erase(norm);
+    throw;
+  }
+  return Shared<Template>(t);
+}
+
+GameObject& ContentLibrary::BuildStaged(World& world, const Template& t) {
+  Build build;
+  GameObject& root = BuildTemplate(world, t, nullptr, build, 0);
+  try {
+    ApplyFields(build);
+  } catch (...) {
+    world.DiscardStaged(root);
+    throw;
+  }
+  return root;
+}
+
+GameObject& ContentLibrary::BuildTemplate(World& world, const Template& t, Transform* parent, Build& build,
+                                          int depth) {
+  FieldContext ctx(t.file, this, nullptr);
+  std::size_t first = build.pending.size();
+  GameObject& root = BuildNode(world, t.root, parent, ctx, build, depth);
+  build.resolvers.push_back(std::make_unique<SubtreeResolver>(root));
+  for (std::size_t i = first; i < build.pending.size(); ++i)
+    if (!build.pending[i].resolver) build.pending[i].resolver = build.resolvers.back().get();
+  return root;
+}
+
+GameObject& ContentLibrary::BuildNode(World& world, const Json& node, Transform* parent, FieldContext& ctx,
+                                      Build& build, int depth) {
+  if (depth > kMaxNesting) ctx.Fail("templates nest too deeply (a template that contains itself?)");
+  if (!node.is_object()) ctx.Fail("expected an object node");
+
+  if (auto tp = node.find("template"); tp != node.end()) {
+    CheckKeys(ctx, node, kInstanceKeys, "a template instance");
+    Shared<Template> sub;
+    {
+      PathScope scope(ctx, "template");
+      if (!tp->is_string()) ctx.Fail("expected a template path");
+      FieldCodec<Shared<Template>>::Read(ctx, *tp, sub);
+    }
+    GameObject& go = BuildTemplate(world, *sub, parent, build, depth + 1);
+    ApplyNodeBasics(ctx, node, go);
+    return go;
+  }
+
+  CheckKeys(ctx, node, kNodeKeys, "an object");
+  GameObject& go = world.CreateStaged("GameObject", parent);
+  try {
+    ApplyNodeBasics(ctx, node, go);
+    if (auto cs = node.find("components"); cs != node.end()) {
+      PathScope scope(ctx, "components");
+      if (!cs->is_array()) ctx.Fail("expected a list of components");
+      for (std::size_t i = 0; i < cs->size(); ++i) {
+        PathScope item(ctx, std::to_string(i));
+        const Json& c = (*cs)[i];
+        if (!c.is_object()) ctx.Fail("expected a component object");
+        auto type = c.find("type");
+        if (type == c.end() || !type->is_string()) ctx.Fail("a component needs a \"type\"");
+        const auto* ct = types_.FindComponent(type->get<std::string>());
+        if (!ct) {
+          PathScope ts(ctx, "type");
+          ctx.Fail("unknown component '" + type->get<std::string>() + "'");
+        }
+        Component& added = go.AddComponent(ct->create());
+        build.pending.push_back(Build::Pending{&added, &c, ctx.file(), ctx.Pointer(), ct->name, nullptr});
+      }
+    }
+    if (auto ch = node.find("children"); ch != node.end()) {
+      PathScope scope(ctx, "children");
+      if (!ch->is_array()) ctx.Fail("expected a list of children");
+      for (std::size_t i = 0; i < ch->size(); ++i) {
+        PathScope item(ctx, std::to_string(i));
+        BuildNode(world, (*ch)[i], &go.transform(), ctx, build, depth);
+      }
+    }
+  } catch (...) {
+    if (!parent) world.DiscardStaged(go);
+    throw;
+  }
+  return go;
+}
+
+void ContentLibrary::ApplyFields(Build& build) {
+  for (auto& p : build.pending) {
+    FieldContext ctx(p.file, this, p.resolver);
+    ctx.Push(p.pointer.substr(1));
+    ReadFields(ctx, *p.fields, *p.component, p.typeName, {"type"});
+  }
+}
+
+Ref<GameObject> ContentLibrary::Instantiate(const Template& t, Transform* parent) {
+  World& world = World::Current();
+  GameObject& root = BuildStaged(world, t);
+  world.AttachStaged(root, parent);
+  return Ref<GameObject>(root);
+}
+
+Ref<GameObject> ContentLibrary::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+  World& world = World::Current();
+  GameObject& root = BuildStaged(world, t);
+  // Placed before the creation steps run, so Awake sees the final pose.
+  if (parent) {
+    root.transform().SetLocalPosition(parent->InverseTransformPoint(position));
+    root.transform().SetLocalRotation(parent->rotation().Inverse() * rotation);
+  } else {
+    root.transform().SetLocalPosition(position);
+    root.transform().SetLocalRotation(rotation);
+  }
+  world.AttachStaged(root, parent);
+  return Ref<GameObject>(root);
+}
+
+std::vector<Ref<GameObject>> ContentLibrary::LoadScene(World& world, const std::string& path) {
+  std::string norm = Normalise(path);
+  Json j = ReadJson(norm);
+  std::string file = FileOf(norm).string();
+  FieldContext ctx(file, this, nullptr);
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+    ctx.Fail("a scene file holds {\"objects\": [ ... ]}");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "objects") {
+      PathScope scope(ctx, it.key());
+      ctx.Fail("unknown key '" + it.key() + "' of a scene");
+    }
+  Build build;
+  std::vector<GameObject*> roots;
+  try {
+    PathScope scope(ctx, "objects");
+    for (std::size_t i = 0; i < j["objects"].size(); ++i) {
+      PathScope item(ctx, std::to_string(i));
+      roots.push_back(&BuildNode(world, j["objects"][i], nullptr, ctx, build, 0));
+    }
+    // Objects of the scene itself (not of template instances in it) use scene-wide paths.
+    build.resolvers.push_back(std::make_unique<SceneResolver>(roots));
+    for (auto& p : build.pending)
+      if (!p.resolver) p.resolver = build.resolvers.back().get();
+    ApplyFields(build);
+  } catch (...) {
+    for (GameObject* r : roots) world.DiscardStaged(*r);
+    throw;
+  }
+  world.AttachStagedAll(roots);
+  std::vector<Ref<GameObject>> out;
+  for (GameObject* r : roots) out.emplace_back(r);
+  return out;
+}
+
+Json ContentLibrary::Print(const GameObject& root) {
+  SubtreeResolver resolver(const_cast<GameObject&>(root));
+  FieldContext ctx("", this, &resolver);
+  return PrintNode(root, ctx);
+}
+
+Json ContentLibrary::PrintNode(const GameObject& go, FieldContext& ctx) {
+  Json out = Json::object();
+  out["name"] = go.name();
+  if (!go.activeSelf()) out["active"] = false;
+  const Transform& t = go.transform();
+  if (t.localPosition() != Vec3{}) out["position"] = FieldCodec<Vec3>::Write(ctx, t.localPosition());
+  if (t.localRotation() != Quat{}) out["rotation"] = FieldCodec<Quat>::Write(ctx, t.localRotation());
+  if (t.localScale() != Vec3::One()) out["scale"] = FieldCodec<Vec3>::Write(ctx, t.localScale());
+  Json comps = Json::array();
+  for (auto& c : go.components()) {
+    if (dynamic_cast<const Transform*>(c.get())) continue;
+    Json cj = WriteFields(ctx, *c);
+    cj["type"] = types_.NameOf(*c);
+    comps.push_back(std::move(cj));
+  }
+  if (!comps.empty()) out["components"] = std::move(comps);
+  Json children = Json::array();
+  for (Transform* child : t.children()) children.push_back(PrintNode(child->gameObject(), ctx));
+  if (!children.empty()) out["children"] = std::move(children);
+  return out;
+}
+
+Ref<GameObject> Instantiate(const Shared<Template>& t, Transform* parent) {
+  const Template& tpl = *t;
+  ContentLibrary* lib = tpl.library ? tpl.library : ContentLibrary::Current();
+  if (!lib) throw InvalidOperationError("No content library to instantiate " + tpl.path);
+  return lib->Instantiate(tpl, parent);
+}
+
+Ref<GameObject> Instantiate(const Shared<Template>& t, Vec3 position, Quat rotation, Transform* parent) {
+  const Template& tpl = *t;
+  ContentLibrary* lib = tpl.library ? tpl.library : ContentLibrary::Current();
+  if (!lib) throw InvalidOperationError("No content library to instantiate " + tpl.path);
+  return lib->Instantiate(tpl, position, rotation, parent);
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// Loads content from the content root: records, templates and the main scene, each cached by
+// its content path (relative to the root, without ".json"). Every error is a ContentError
+// naming the file and the JSON path.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/content/Field.h"
+#include "engine/content/Template.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+class ContentLibrary {
+ public:
+  explicit ContentLibrary(std::filesystem::path root, TypeRegistry& types = TypeRegistry::Global());
+
+  const std::filesystem::path& root() const { return root_; }
+  TypeRegistry& types() { return types_; }
+
+  // Parsed JSON of a content file. Paths must stay inside the content root.
+  Json ReadJson(const std::string& path) const;
+  std::filesystem::path FileOf(const std::string& path) const;
+
+  // A record; its file says its type. Loaded once.
+  std::shared_ptr<Record> LoadRecord(const std::string& path);
+  template <class T>
+  Shared<T> Load(const std::string& path) {
+    auto r = std::dynamic_pointer_cast<T>(LoadRecord(path));
+    if (!r) throw ContentError(FileOf(path).string(), "", "not a " + ShortTypeName(typeid(T)) + " record");
+    return Shared<T>(r);
+  }
+
+  // A template, checked on first load by building it once outside the scene (needs a world).
+  Shared<Template> LoadTemplate(const std::string& path);
+
+  // A copy of a template in the scene, at the root or under `parent`, with the template's own
+  // local pose. Runs the creation steps of the copy (it is active if the template root is).
+  Ref<GameObject> Instantiate(const Template& t, Transform* parent = nullptr);
+  // The same, placed at a world position and rotation.
+  Ref<GameObject> Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+  // Builds every root object of a scene file; every creation step runs before any start step.
+  std::vector<Ref<GameObject>> LoadScene(World& world, const std::string& path);
+
+  // The JSON a template (or scene object tree) would need to build `root` again.
+  Json Print(const GameObject& root);
+
+  // The library used by Instantiate of templates from game code.
+  static ContentLibrary* Current();
+  static void SetCurrent(ContentLibrary* library);
+
+ private:
+  struct Build;
+  GameObject& BuildNode(World& world, const Json& node, Transform* parent, FieldContext& ctx, Build& build,
+                        int depth);
+  GameObject& BuildTemplate(World& world, const Template& t, Transform* parent, Build& build, int depth);
+  void ApplyFields(Build& build);
+  // Builds `t` outside the scene with its fields set; the caller attaches or discards it.
+  GameObject& BuildStaged(World& world, const Template& t);
+  Json PrintNode(const GameObject& go, FieldContext& ctx);
+  std::string Normalise(const std::string& path) const;
+
+  std::filesystem::path root_;
+  TypeRegistry& types_;
+  std::map<std::string, std::shared_ptr<Record>> records_;
+  std::map<std::string, std::shared_ptr<Template>> templates_;
+};
+
+// Game-code shorthand: instantiate through the current library.
+Ref<GameObject> Instantiate(const Shared<Template>& t, Transform* parent = nullptr);
+Ref<GameObject> Instantiate(const Shared<Template>& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+}  // namespace engine

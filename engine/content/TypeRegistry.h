@@ -1,0 +1,55 @@
+#pragma once
+// The component and record types that content may name, by their registered names.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+#include "engine/content/Record.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class TypeRegistry {
+ public:
+  struct ComponentType {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+  };
+  struct RecordType {
+    std::string name;
+    std::function<std::shared_ptr<Record>()> create;
+  };
+
+  // The registry the game fills at start-up.
+  static TypeRegistry& Global();
+
+  template <class T>
+  void RegisterComponent(std::string name) {
+    components_[name] = ComponentType{name, [] { return std::make_unique<T>(); }};
+    componentNames_[typeid(T)] = std::move(name);
+  }
+  template <class T>
+  void RegisterRecord(std::string name) {
+    records_[name] = RecordType{name, [] { return std::make_shared<T>(); }};
+    recordNames_[typeid(T)] = std::move(name);
+  }
+
+  const ComponentType* FindComponent(std::string_view name) const;
+  const RecordType* FindRecord(std::string_view name) const;
+  // The registered name of an instance's dynamic type; empty when unregistered.
+  std::string NameOf(const Component& c) const;
+  std::string NameOf(const Record& r) const;
+  std::string ComponentNames() const;
+
+ private:
+  std::map<std::string, ComponentType, std::less<>> components_;
+  std::map<std::string, RecordType, std::less<>> records_;
+  std::map<std::type_index, std::string> componentNames_;
+  std::map<std::type_index, std::string> recordNames_;
+};
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// What is drawn, as plain data a renderer backend reads. Materials, sprites and meshes are
+// content records of our own; the renderer components point at them.
+
+#include <string>
+
+#include "engine/content/Field.h"
+#include "engine/content/Record.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Shared.h"
+
+namespace engine {
+
+class Material : public Record {
+ public:
+  Color color = Color::White();
+  // Name of a generated texture ("" for none).
+  std::string texture;
+  bool transparent = false;
+  void VisitFields(FieldVisitor& v) override {
+    v("color", color);
+    v("texture", texture);
+    v("transparent", transparent);
+  }
+};
+
+class Sprite : public Record {
+ public:
+  // Name of a generated image.
+  std::string image;
+  Color tint = Color::White();
+  void VisitFields(FieldVisitor& v) override {
+    v("image", image);
+    v("tint", tint);
+  }
+};
+
+// A procedural mesh: a shape and its size (a lathe profile for bottles comes with the renderer).
+class Mesh : public Record {
+ public:
+  std::string shape = "box";  // box, sphere, cylinder, capsule, cone, lathe
+  Vec3 size = Vec3::One();
+  void VisitFields(FieldVisitor& v) override {
+    v("shape", shape);
+    v("size", size);
+  }
+};
+
+class MeshFilter : public Component {
+ public:
+  Shared<Mesh> mesh;
+  void VisitFields(FieldVisitor& v) override { v("mesh", mesh); }
+};
+
+class MeshRenderer : public Component {
+ public:
+  Shared<Material> material;
+  bool enabled = true;
+  void VisitFields(FieldVisitor& v) override {
+    v("material", material);
+    v("enabled", enabled);
+  }
+};
+
+class LineRenderer : public Component {
+ public:
+  Shared<Material> material;
+  void VisitFields(FieldVisitor& v) override { v("material", material); }
+};
+
+class SpriteRenderer : public Component {
+ public:
+  Shared<Sprite> sprite;
+  Color color = Color::White();
+  void VisitFields(FieldVisitor& v) override {
+    v("sprite", sprite);
+    v("color", color);
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "GameTypes.h"
+
+#include "Common/Runtime/Scripts/ScriptableObjects/CameraSettings.h"
+#include "Common/Runtime/Scripts/ScriptableObjects/Variables/EventVar.h"
+#include "Common/Runtime/Scripts/ScriptableObjects/Variables/ValueVariables.h"
+#include "Common/Runtime/Scripts/Utility/QuorProjectConfig.h"
+#include "_game/Scripts/Character/CharacterAnimationController.h"
+#include "_game/Scripts/FlavorPick/FlavorBottleManager.h"
+#include "_game/Scripts/Game/DataStore.h"
+#include "_game/Scripts/Game/EnvironmentController.h"
+#include "_game/Scripts/Game/GameStatesManager.h"
+#include "_game/Scripts/Game/LevelManager.h"
+#include "_game/Scripts/ScriptableObjects/BottleWaypointSo.h"
+#include "_game/Scripts/ScriptableObjects/FlavorBottleSo.h"
+#include "_game/Scripts/ScriptableObjects/LabelSo.h"
+#include "_game/Scripts/ScriptableObjects/LevelSo.h"
+#include "_game/Scripts/ScriptableObjects/PerfumeBottleSo.h"
+#include "_game/Scripts/Spraying/Perfume.h"
+#include "_game/Scripts/UI/CustomerUIController.h"
+#include "_game/Scripts/UI/LevelCompleteCanvasController.h"
+#include "_game/Scripts/Utility/CameraManager.h"
+#include "_game/Scripts/Utility/LightController.h"
+#include "engine/fluid/FluidParticleRenderer.h"
+#include "engine/render/RenderData.h"
+
+namespace game {
+
+void RegisterGameTypes(engine::TypeRegistry& r) {
+  // Engine components and records.
+  r.RegisterComponent<engine::MeshFilter>("MeshFilter");
+  r.RegisterComponent<engine::MeshRenderer>("MeshRenderer");
+  r.RegisterComponent<engine::LineRenderer>("LineRenderer");
+  r.RegisterComponent<engine::SpriteRenderer>("SpriteRenderer");
+  r.RegisterComponent<engine::FluidParticleRenderer>("FluidParticleRenderer");
+  r.RegisterRecord<engine::Material>("Material");
+  r.RegisterRecord<engine::Sprite>("Sprite");
+  r.RegisterRecord<engine::Mesh>("Mesh");
+
+  // Shared values and project settings.
+  r.RegisterRecord<BoolVar>("BoolVar");
+  r.RegisterRecord<IntVar>("IntVar");
+  r.RegisterRecord<FloatVar>("FloatVar");
+  r.RegisterRecord<Vector3Var>("Vector3Var");
+  r.RegisterRecord<ColorVar>("ColorVar");
+  r.RegisterRecord<GameObjectVar>("GameObjectVar");
+  r.RegisterRecord<MaterialVar>("MaterialVar");
+  r.RegisterRecord<MeshVar>("MeshVar");
+  r.RegisterRecord<SpriteVar>("SpriteVar");
+  r.RegisterRecord<EventVar>("EventVar");
+  r.RegisterRecord<CameraSettings>("CameraSettings");
+  r.RegisterRecord<QuorProjectConfig>("QuorProjectConfig");
+
+  // Content records.
+  r.RegisterRecord<PerfumeBottleSo>("PerfumeBottleSo");
+  r.RegisterRecord<PerfumeBottleListSo>("PerfumeBottleListSo");
+  r.RegisterRecord<FlavorBottleSo>("FlavorBottleSo");
+  r.RegisterRecord<FlavorBottleListSo>("FlavorBottleListSo");
+  r.RegisterRecord<LabelSo>("LabelSo");
+  r.RegisterRecord<LabelListSo>("LabelListSo");
+  r.RegisterRecord<BottleWaypointSo>("BottleWaypointSo");
+  r.RegisterRecord<BottleWaypointContainer>("BottleWaypointContainer");
+  r.RegisterRecord<LevelSo>("LevelSo");
+  r.RegisterRecord<LevelListSo>("LevelListSo");
+
+  // Behaviours.
+  r.RegisterComponent<LevelManager>("LevelManager");
+  r.RegisterComponent<GameStatesManager>("GameStatesManager");
+  r.RegisterComponent<DataStore>("DataStore");
+  r.RegisterComponent<EnvironmentController>("EnvironmentController");
+  r.RegisterComponent<CameraManager>("CameraManager");
+  r.RegisterComponent<LightController>("LightController");
+  r.RegisterComponent<CharacterAnimationController>("CharacterAnimationController");
+  r.RegisterComponent<LevelCompleteCanvasController>("LevelCompleteCanvasController");
+  r.RegisterComponent<CustomerUIController>("CustomerUIController");
+  r.RegisterComponent<FlavorBottleManager>("FlavorBottleManager");
+  r.RegisterComponent<Perfume>("Perfume");
+}
+
+}  // namespace game
