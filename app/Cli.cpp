@@ -49,6 +49,9 @@ const std::map<std::string, Flag> kFlags = {
     {"--data-dir", {true}},  {"--content", {true}},     {"--help", {false}},    {"--version", {false}},
 };
 
+// The executable's own path, to find content installed beside it.
+const char* g_argv0 = nullptr;
+
 template <class T>
 std::optional<T> ParseNumber(const std::string& s) {
   T v{};
@@ -132,7 +135,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   if (given.count("--script")) o.scriptFile = given["--script"];
   if (given.count("--trace")) o.traceFile = given["--trace"];
   o.session.contentDir = given.count("--content") ? std::filesystem::path(given["--content"])
-                                                  : DefaultContentDirectory(nullptr);
+                                                  : DefaultContentDirectory(g_argv0);
   o.session.dataDir = given.count("--data-dir") ? std::filesystem::path(given["--data-dir"])
                                                 : engine::DefaultDataDirectory();
   if (!std::filesystem::exists(o.session.contentDir / "scenes" / "main.json")) {
@@ -148,6 +151,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
 }
 
 int RunCommandLine(int argc, char** argv) {
+  g_argv0 = argc > 0 ? argv[0] : nullptr;
   std::vector<std::string> args(argv + 1, argv + argc);
   return RunCommandLine(args, std::cout, std::cerr);
 }

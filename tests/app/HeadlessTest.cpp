@@ -1,0 +1,160 @@
+// The command line and the headless runner, in-process on the shipped content and on small
+// content folders made by the tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Cli.h"
+#include "app/Headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome Sillage(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int code = sillage::RunCommandLine(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("sillage-headless-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    return p.string();
+  }
+  std::vector<nlohmann::json> ReadTrace(const std::string& path) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+  std::string Data() { return (dir_ / "data").string(); }
+
+  fs::path dir_;
+};
+
+TEST_F(HeadlessTest, HelpAndVersion) {
+  Outcome help = Sillage({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--max-seconds"), std::string::npos);
+  Outcome version = Sillage({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("sillage ", 0), 0u);
+}
+
+TEST_F(HeadlessTest, UsageErrorsExitOneNamingTheFlag) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string fragment;
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--levels", "0"}, "--levels"},
+      {{"--levels=abc"}, "--levels"},
+      {{"--fps"}, "--fps needs a value"},
+      {{"--autoplay", "sometimes"}, "--autoplay"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--max-seconds", "-1"}, "--max-seconds"},
+      {{"--content", "/nonexistent/sillage"}, "--content"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = Sillage(c.args);
+    EXPECT_EQ(r.code, 1) << c.args[0];
+    EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(HeadlessTest, ShippedContentSetsUpLevelZeroWithoutErrors) {
+  std::string trace = (dir_ / "trace.jsonl").string();
+  Outcome r = Sillage({"--headless", "--trace", trace, "--data-dir", Data(), "--max-seconds", "3"});
+  // The level cannot end yet (its mini-games are not playable), so the run stops at the limit.
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.out.find("level 0 (record 0) has not ended"), std::string::npos) << r.out;
+  for (auto& line : ReadTrace(trace)) {
+    ASSERT_TRUE(line.contains("frame") && line.contains("time") && line.contains("real") && line.contains("kind"));
+    if (line["kind"] == "log") EXPECT_NE(line["level"], "error") << line.dump();
+  }
+}
+
+TEST_F(HeadlessTest, BrokenContentExitsOneNamingFileAndPath) {
+  fs::copy(SILLAGE_CONTENT_DIR, dir_ / "content", fs::copy_options::recursive);
+  Write("content/records/levels/Level0.json", R"({"type": "LevelSo", "MiniGameTypes": ["Arm"], "Prefab": 7})");
+  Outcome r = Sillage({"--headless", "--content", (dir_ / "content").string(), "--data-dir", Data()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Level0.json: /Prefab: expected a template path"), std::string::npos) << r.err;
+}
+
+TEST_F(HeadlessTest, ScriptParsing) {
+  std::istringstream ok("# a comment\nwait 1.5\ntap Bottle#2   # the third bottle\nclick Complete\ntimescale 0\n\n");
+  auto cmds = sillage::ParseScript(ok, "s.txt");
+  ASSERT_EQ(cmds.size(), 4u);
+  EXPECT_EQ(cmds[0].kind, sillage::ScriptCommand::Kind::Wait);
+  EXPECT_DOUBLE_EQ(cmds[0].value, 1.5);
+  EXPECT_EQ(cmds[1].name, "Bottle");
+  EXPECT_EQ(cmds[1].index, 2);
+  EXPECT_EQ(cmds[1].line, 3);
+  EXPECT_EQ(cmds[2].kind, sillage::ScriptCommand::Kind::Click);
+  EXPECT_EQ(cmds[3].kind, sillage::ScriptCommand::Kind::TimeScale);
+
+  for (const char* bad : {"jump 3", "wait", "wait soon", "wait -1", "tap a b"}) {
+    std::istringstream in(std::string("wait 1\n") + bad + "\n");
+    try {
+      sillage::ParseScript(in, "s.txt");
+      ADD_FAILURE() << bad;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("s.txt:2"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(HeadlessTest, ScriptTapOnMissingObjectFailsNamingTheLine) {
+  std::string script = Write("play.txt", "wait 0.5\ntap NoSuchBottle\n");
+  Outcome r = Sillage({"--headless", "--script", script, "--data-dir", Data()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("play.txt:2"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("NoSuchBottle"), std::string::npos) << r.err;
+}
+
+TEST_F(HeadlessTest, ScriptWaitsRunOnRealTimeAndTapsAreTraced) {
+  // The table is a real object of the main scene; a tap on it reaches no handler but is traced.
+  std::string script = Write("play.txt", "timescale 0.5\nwait 2\ntap Table\n");
+  std::string trace = (dir_ / "trace.jsonl").string();
+  Outcome r = Sillage({"--headless", "--script", script, "--trace", trace, "--data-dir", Data(), "--max-seconds", "4"});
+  EXPECT_EQ(r.code, 3);
+  auto lines = ReadTrace(trace);
+  auto tap = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l["kind"] == "input"; });
+  ASSERT_NE(tap, lines.end());
+  EXPECT_EQ((*tap)["op"], "tap");
+  EXPECT_EQ((*tap)["name"], "Table");
+  EXPECT_EQ((*tap)["frame"], 120);  // two real seconds at 60 frames per second
+  EXPECT_NEAR((*tap)["time"].get<double>(), 1.0, 1e-9);  // at half speed
+  EXPECT_NEAR((*tap)["real"].get<double>(), 2.0, 1e-9);
+}
+
+TEST_F(HeadlessTest, ZeroTimeScaleStillStops) {
+  std::string script = Write("play.txt", "timescale 0\n");
+  Outcome r = Sillage({"--headless", "--script", script, "--data-dir", Data(), "--max-seconds", "1"});
+  EXPECT_EQ(r.code, 3);
+}
+
+}  // namespace
