@@ -10,6 +10,7 @@
 
 #include "app/Trace.h"
 #include "engine/core/Input.h"
+#include "engine/ui/Ui.h"
 #include "game/_game/Scripts/Game/LevelManager.h"
 
 namespace sillage {
@@ -220,15 +221,15 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
           return ExitCode::Error;
         }
         if (trace) trace->Write("input", {{"op", tap ? "tap" : "click"}, {"name", c.name}});
-        world.QueueInput([target, tap] {
+        world.QueueInput([target, tap, &world] {
           if (!target) return;
-          for (auto& comp : target->components()) {
-            if (tap) {
-              if (auto* b = dynamic_cast<engine::Behaviour*>(comp.get()); b && b->isActiveAndEnabled()) b->OnTap();
-            } else if (auto* h = dynamic_cast<engine::PointerClickHandler*>(comp.get()); h && h->Interactable()) {
-              h->OnPointerClick();
-            }
+          if (!tap) {
+            // Press, release and click, as a finger on the button would.
+            engine::UiEvents::Of(world).ClickObject(*target);
+            return;
           }
+          for (auto& comp : target->components())
+            if (auto* b = dynamic_cast<engine::Behaviour*>(comp.get()); b && b->isActiveAndEnabled()) b->OnTap();
         });
         step();
         break;

@@ -22,11 +22,13 @@
 #include "_game/Scripts/Utility/LightController.h"
 #include "engine/fluid/FluidParticleRenderer.h"
 #include "engine/render/RenderData.h"
+#include "engine/ui/Ui.h"
 
 namespace game {
 
 void RegisterGameTypes(engine::TypeRegistry& r) {
   // Engine components and records.
+  engine::RegisterUiTypes(r);
   r.RegisterComponent<engine::MeshFilter>("MeshFilter");
   r.RegisterComponent<engine::MeshRenderer>("MeshRenderer");
   r.RegisterComponent<engine::LineRenderer>("LineRenderer");

@@ -38,6 +38,20 @@ class TypeRegistry {
     recordNames_[typeid(T)] = std::move(name);
   }
 
+  // A method without arguments that content may bind to an event (a button's click).
+  using Method = std::function<void(Component&)>;
+  void RegisterMethod(const std::string& component, const std::string& method, Method call) {
+    methods_[component + "." + method] = std::move(call);
+  }
+  template <class T>
+  void RegisterMethod(const std::string& component, const std::string& method, void (T::*fn)()) {
+    RegisterMethod(component, method, [fn](Component& c) { (dynamic_cast<T&>(c).*fn)(); });
+  }
+  const Method* FindMethod(const std::string& component, const std::string& method) const {
+    auto it = methods_.find(component + "." + method);
+    return it == methods_.end() ? nullptr : &it->second;
+  }
+
   const ComponentType* FindComponent(std::string_view name) const;
   const RecordType* FindRecord(std::string_view name) const;
   // The registered name of an instance's dynamic type; empty when unregistered.
@@ -50,6 +64,7 @@ class TypeRegistry {
   std::map<std::string, RecordType, std::less<>> records_;
   std::map<std::type_index, std::string> componentNames_;
   std::map<std::type_index, std::string> recordNames_;
+  std::map<std::string, Method> methods_;
 };
 
 }  // namespace engine

@@ -92,7 +92,9 @@ TEST_F(HeadlessTest, ShippedContentSetsUpLevelZeroWithoutErrors) {
   EXPECT_NE(r.out.find("level 0 (record 0) has not ended"), std::string::npos) << r.out;
   for (auto& line : ReadTrace(trace)) {
     ASSERT_TRUE(line.contains("frame") && line.contains("time") && line.contains("real") && line.contains("kind"));
-    if (line["kind"] == "log") EXPECT_NE(line["level"], "error") << line.dump();
+    if (line["kind"] == "log") {
+      EXPECT_NE(line["level"], "error") << line.dump();
+    }
   }
 }
 

@@ -1,0 +1,361 @@
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Services.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- groups and canvases
+
+float GroupAlpha(const GameObject& go) {
+  float a = 1;
+  for (const Transform* t = &go.transform(); t; t = t->parent())
+    if (auto g = t->gameObject().GetComponent<CanvasGroup>()) a *= g->alpha;
+  return a;
+}
+
+bool GroupInteractable(const GameObject& go) {
+  for (const Transform* t = &go.transform(); t; t = t->parent())
+    if (auto g = t->gameObject().GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+  return true;
+}
+
+bool GroupBlocksRaycasts(const GameObject& go) {
+  for (const Transform* t = &go.transform(); t; t = t->parent())
+    if (auto g = t->gameObject().GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) return false;
+  return true;
+}
+
+Ref<Canvas> CanvasOf(const GameObject& go) { return go.GetComponentInParent<Canvas>(); }
+
+// ---------------------------------------------------------------- rectangles
+
+void RectTransform::SetOffsetMin(Vec2 v) {
+  Vec2 max = offsetMax();
+  sizeDelta = {max.x - v.x, max.y - v.y};
+  anchoredPosition = {v.x + sizeDelta.x * pivot.x, v.y + sizeDelta.y * pivot.y};
+}
+
+void RectTransform::SetOffsetMax(Vec2 v) {
+  Vec2 min = offsetMin();
+  sizeDelta = {v.x - min.x, v.y - min.y};
+  anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
+}
+
+Rect RectTransform::parentRect() const {
+  if (Transform* p = transform().parent()) {
+    if (auto pr = p->gameObject().GetComponent<RectTransform>()) return pr->rect();
+    if (auto c = p->gameObject().GetComponent<Canvas>()) return c->rect();
+  }
+  if (auto c = gameObject().GetComponent<Canvas>()) return c->rect();
+  return {0, 0, 720, 1280};
+}
+
+Rect RectTransform::rect() const {
+  // A canvas's own object spans the whole canvas.
+  if (auto c = gameObject().GetComponent<Canvas>(); c && !transform().parent()) return c->rect();
+  Rect p = parentRect();
+  float ax0 = p.x + p.width * anchorMin.x, ax1 = p.x + p.width * anchorMax.x;
+  float ay0 = p.y + p.height * anchorMin.y, ay1 = p.y + p.height * anchorMax.y;
+  float w = (ax1 - ax0) + sizeDelta.x, h = (ay1 - ay0) + sizeDelta.y;
+  float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
+  float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
+  return {px - w * pivot.x, py - h * pivot.y, w, h};
+}
+
+// ---------------------------------------------------------------- layout
+
+void LayoutGroup::VisitFields(FieldVisitor& v) {
+  std::string k = kind == Kind::Grid ? "Grid" : "Horizontal";
+  v("kind", k);
+  if (v.mode() == FieldVisitor::Mode::Read) kind = k == "Grid" ? Kind::Grid : Kind::Horizontal;
+  v("spacing", spacing);
+  v("cellSize", cellSize);
+  v("paddingLeft", paddingLeft);
+  v("paddingTop", paddingTop);
+  v("columns", columns);
+  v("centre", centre);
+}
+
+void LayoutGroup::Apply() {
+  auto self = GetComponent<RectTransform>();
+  Rect area = self ? self->rect() : Rect{0, 0, 720, 1280};
+  std::vector<RectTransform*> items;
+  for (Transform* c : transform().children())
+    if (c->gameObject().activeSelf())
+      if (auto r = c->gameObject().GetComponent<RectTransform>()) items.push_back(r.get());
+  if (items.empty()) return;
+  int perRow = kind == Kind::Horizontal ? static_cast<int>(items.size())
+               : columns > 0            ? columns
+                             : std::max(1, static_cast<int>((area.width - paddingLeft + spacing) / (cellSize.x + spacing)));
+  int rowCount = (static_cast<int>(items.size()) + perRow - 1) / perRow;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    int row = static_cast<int>(i) / perRow, col = static_cast<int>(i) % perRow;
+    int inRow = std::min(perRow, static_cast<int>(items.size()) - row * perRow);
+    float rowWidth = inRow * cellSize.x + (inRow - 1) * spacing;
+    float left = centre ? (area.width - rowWidth) / 2 : paddingLeft;
+    float blockHeight = rowCount * cellSize.y + (rowCount - 1) * spacing;
+    float top = centre ? (area.height + blockHeight) / 2 : area.height - paddingTop;
+    RectTransform* r = items[i];
+    // Anchored at the bottom left of the container, pivot at the cell's centre.
+    r->anchorMin = r->anchorMax = {0, 0};
+    r->pivot = {0.5f, 0.5f};
+    r->sizeDelta = cellSize;
+    r->anchoredPosition = {left + col * (cellSize.x + spacing) + cellSize.x / 2,
+                           top - row * (cellSize.y + spacing) - cellSize.y / 2};
+  }
+}
+
+// ---------------------------------------------------------------- rich text
+
+namespace {
+bool ParseColour(const std::string& s, Color& out) {
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+  for (std::size_t i = 1; i < s.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  auto byte = [&](std::size_t at) { return static_cast<float>(std::strtol(s.substr(at, 2).c_str(), nullptr, 16)) / 255.0f; };
+  out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+  return true;
+}
+}  // namespace
+
+std::vector<RichTextLabel::Run> RichTextLabel::Runs() const {
+  std::vector<Run> runs;
+  std::vector<Color> colours{color};
+  int bold = 0;
+  std::string current;
+  auto flush = [&] {
+    if (!current.empty()) runs.push_back({current, colours.back(), bold > 0});
+    current.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '<') {
+      std::size_t close = text.find('>', i);
+      if (close != std::string::npos) {
+        std::string tag = text.substr(i + 1, close - i - 1);
+        Color c;
+        bool known = true;
+        if (tag == "b") {
+          flush();
+          ++bold;
+        } else if (tag == "/b" && bold > 0) {
+          flush();
+          --bold;
+        } else if (tag.rfind("color=", 0) == 0 && ParseColour(tag.substr(6), c)) {
+          flush();
+          colours.push_back(c);
+        } else if (tag == "/color" && colours.size() > 1) {
+          flush();
+          colours.pop_back();
+        } else {
+          known = false;
+        }
+        if (known) {
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    current += text[i++];
+  }
+  flush();
+  return runs;
+}
+
+std::string RichTextLabel::PlainText() const {
+  std::string out;
+  for (auto& r : Runs()) out += r.text;
+  return out;
+}
+
+// ---------------------------------------------------------------- buttons
+
+void ButtonClickedEvent::Invoke() const {
+  for (auto& p : persistent)
+    if (p.call) p.call();
+  runtime_.Invoke();
+}
+
+bool Button::IsInteractable() const {
+  return interactable && isActiveAndEnabled() && GroupInteractable(gameObject());
+}
+
+void Button::OnPointerClick() {
+  if (IsInteractable()) onClick.Invoke();
+}
+
+void Button::VisitFields(FieldVisitor& v) {
+  v("interactable", interactable);
+  v("onClick", onClick.persistent);
+}
+
+void FieldCodec<PersistentCall>::Read(FieldContext& ctx, const Json& j, PersistentCall& v) {
+  if (!j.is_object() || !j.contains("target") || !j.contains("component") || !j.contains("method"))
+    ctx.Fail("expected {\"target\": path, \"component\": name, \"method\": name}");
+  for (const char* key : {"target", "component", "method"})
+    if (!j[key].is_string()) {
+      PathScope scope(ctx, key);
+      ctx.Fail("expected a string");
+    }
+  v.target = j["target"].get<std::string>();
+  v.component = j["component"].get<std::string>();
+  v.method = j["method"].get<std::string>();
+  GameObject* go;
+  {
+    PathScope scope(ctx, "target");
+    go = field_detail::ReadObjectPath(ctx, j["target"]);
+  }
+  const TypeRegistry& types = ctx.library() ? ctx.library()->types() : TypeRegistry::Global();
+  const TypeRegistry::Method* method = types.FindMethod(v.component, v.method);
+  if (!method) {
+    PathScope scope(ctx, "method");
+    ctx.Fail("no method '" + v.method + "' of " + v.component + " can be bound");
+  }
+  Component* target = nullptr;
+  for (auto& c : go->components())
+    if (types.NameOf(*c) == v.component) target = c.get();
+  if (!target) {
+    PathScope scope(ctx, "component");
+    ctx.Fail("object '" + v.target + "' has no " + v.component);
+  }
+  Ref<Component> ref(target);
+  TypeRegistry::Method call = *method;
+  v.call = [ref, call] {
+    if (ref) call(*ref.get());
+  };
+}
+
+Json FieldCodec<PersistentCall>::Write(FieldContext&, const PersistentCall& v) {
+  return {{"target", v.target}, {"component", v.component}, {"method", v.method}};
+}
+
+// ---------------------------------------------------------------- pointer routing
+
+UiEvents& UiEvents::Of(World& world) {
+  auto* e = world.services().Get<UiEvents>();
+  if (!e) {
+    auto made = std::make_shared<UiEvents>();
+    made->world_ = &world;
+    world.services().Set<UiEvents>(made);
+    e = made.get();
+  }
+  return *e;
+}
+
+Ref<Graphic> UiEvents::Raycast(Vec2 point) const {
+  struct Hit {
+    int order;
+    int sequence;
+    Ref<Graphic> graphic;
+  };
+  std::vector<Hit> hits;
+  int sequence = 0;
+  world_->Walk(false, [&](const GameObject& go) {
+    ++sequence;
+    auto g = go.GetComponent<Graphic>();
+    if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) return true;
+    auto canvas = CanvasOf(go);
+    if (!canvas || !canvas->isActiveAndEnabled() || !GroupBlocksRaycasts(go)) return true;
+    auto r = go.GetComponent<RectTransform>();
+    if (!r || !r->rect().Contains(point)) return true;
+    hits.push_back({canvas->sortingOrder, sequence, g});
+    return true;
+  });
+  if (hits.empty()) return {};
+  // Higher sorting order on top; within it, later in the hierarchy on top.
+  auto top = std::max_element(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+  });
+  return top->graphic;
+}
+
+namespace {
+// The object that handles an event of kind H for a hit: the hit object or the nearest parent
+// with such a handler.
+template <class H>
+GameObject* HandlerObject(GameObject& hit) {
+  for (Transform* t = &hit.transform(); t; t = t->parent())
+    for (auto& c : t->gameObject().components())
+      if (dynamic_cast<H*>(c.get())) return &t->gameObject();
+  return nullptr;
+}
+
+template <class H, class F>
+void Deliver(World& world, GameObject& go, F&& f) {
+  std::vector<Ref<Component>> targets;
+  for (auto& c : go.components())
+    if (dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+  for (auto& t : targets)
+    if (t) world.Guard(t.get(), "pointer", [&] { f(*dynamic_cast<H*>(t.get())); });
+}
+}  // namespace
+
+bool UiEvents::PointerDown(Vec2 point) {
+  auto hit = Raycast(point);
+  pressed_ = {};
+  if (!hit) return false;
+  if (GameObject* down = HandlerObject<PointerDownHandler>(hit->gameObject()))
+    Deliver<PointerDownHandler>(*world_, *down, [](PointerDownHandler& h) { h.OnPointerDown(); });
+  if (GameObject* click = HandlerObject<PointerClickHandler>(hit->gameObject())) pressed_ = Ref<GameObject>(click);
+  return true;
+}
+
+bool UiEvents::PointerUp(Vec2 point) {
+  Ref<GameObject> pressed = pressed_;
+  pressed_ = {};
+  if (pressed) Deliver<PointerUpHandler>(*world_, *pressed, [](PointerUpHandler& h) { h.OnPointerUp(); });
+  auto hit = Raycast(point);
+  if (!hit) return static_cast<bool>(pressed);
+  GameObject* click = HandlerObject<PointerClickHandler>(hit->gameObject());
+  if (pressed && click == pressed.get())
+    Deliver<PointerClickHandler>(*world_, *click, [](PointerClickHandler& h) {
+      if (h.Interactable()) h.OnPointerClick();
+    });
+  return true;
+}
+
+bool UiEvents::ClickObject(GameObject& go) {
+  bool any = false;
+  for (auto& c : go.components())
+    if (auto* h = dynamic_cast<PointerClickHandler*>(c.get())) any = any || h->Interactable();
+  if (!any) return false;
+  Deliver<PointerDownHandler>(*world_, go, [](PointerDownHandler& h) { h.OnPointerDown(); });
+  Deliver<PointerUpHandler>(*world_, go, [](PointerUpHandler& h) { h.OnPointerUp(); });
+  Deliver<PointerClickHandler>(*world_, go, [](PointerClickHandler& h) {
+    if (h.Interactable()) h.OnPointerClick();
+  });
+  return true;
+}
+
+// ---------------------------------------------------------------- tweens
+
+namespace {
+const TweenProperty kGroupAlpha{[](void* t, const float* v) { static_cast<CanvasGroup*>(t)->alpha = v[0]; },
+                                [](void* t, float* v) { v[0] = static_cast<CanvasGroup*>(t)->alpha; }, 1, false};
+const TweenProperty kGraphicAlpha{[](void* t, const float* v) { static_cast<Graphic*>(t)->color.a = v[0]; },
+                                  [](void* t, float* v) { v[0] = static_cast<Graphic*>(t)->color.a; }, 1, false};
+}  // namespace
+
+Tween UiTweens::Fade(CanvasGroup& group, float alpha, float duration) {
+  return group.world().tweens().Create(kGroupAlpha, &group, &group, &alpha, duration);
+}
+
+Tween UiTweens::Fade(Graphic& graphic, float alpha, float duration) {
+  return graphic.world().tweens().Create(kGraphicAlpha, &graphic, &graphic, &alpha, duration);
+}
+
+void RegisterUiTypes(TypeRegistry& r) {
+  r.RegisterComponent<Canvas>("Canvas");
+  r.RegisterComponent<CanvasGroup>("CanvasGroup");
+  r.RegisterComponent<RectTransform>("RectTransform");
+  r.RegisterComponent<LayoutGroup>("LayoutGroup");
+  r.RegisterComponent<Image>("Image");
+  r.RegisterComponent<RichTextLabel>("RichTextLabel");
+  r.RegisterComponent<Button>("Button");
+}
+
+}  // namespace engine

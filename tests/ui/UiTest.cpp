@@ -1,0 +1,210 @@
+// The screen interface: layout rectangles, layout groups, rich text, buttons and pointer routing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/ui/Ui.h"
+
+namespace {
+
+using namespace engine;
+
+class UiTest : public ::testing::Test {
+ protected:
+  // A screen-space canvas at the root with a rectangle child.
+  GameObject& MakeCanvas(const char* name, int order = 0) {
+    GameObject& c = world.CreateObject(name);
+    c.AddComponent<Canvas>().sortingOrder = order;
+    c.AddComponent<RectTransform>();
+    return c;
+  }
+  GameObject& MakeElement(GameObject& parent, const char* name, Rect r) {
+    GameObject& go = world.CreateObject(name, &parent.transform());
+    auto& rt = go.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0, 0};
+    rt.pivot = {0, 0};
+    rt.anchoredPosition = {r.x, r.y};
+    rt.sizeDelta = {r.width, r.height};
+    go.AddComponent<Image>();
+    return go;
+  }
+  World world;
+};
+
+TEST_F(UiTest, RectanglesFollowAnchorsPivotAndOffsets) {
+  GameObject& canvas = MakeCanvas("Canvas");
+  GameObject& panel = world.CreateObject("Panel", &canvas.transform());
+  auto& p = panel.AddComponent<RectTransform>();
+  // Stretched over the canvas with 20 units of margin.
+  p.anchorMin = {0, 0};
+  p.anchorMax = {1, 1};
+  p.SetOffsetMin({20, 20});
+  p.SetOffsetMax({-20, -20});
+  EXPECT_EQ(p.rect(), (Rect{20, 20, 680, 1240}));
+
+  GameObject& button = world.CreateObject("Button", &panel.transform());
+  auto& b = button.AddComponent<RectTransform>();
+  b.anchorMin = b.anchorMax = {0.5f, 0};  // bottom centre of the panel
+  b.pivot = {0.5f, 0};
+  b.anchoredPosition = {0, 100};
+  b.sizeDelta = {300, 120};
+  EXPECT_EQ(b.rect(), (Rect{210, 120, 300, 120}));
+
+  // Moving the top edge keeps the bottom one.
+  b.SetOffsetMax({150, 300});
+  EXPECT_EQ(b.rect(), (Rect{210, 120, 300, 200}));
+}
+
+TEST_F(UiTest, LayoutGroupsPlaceActiveChildrenInRowsFromTheTop) {
+  GameObject& canvas = MakeCanvas("Canvas");
+  GameObject& box = MakeElement(canvas, "Box", {0, 0, 400, 300});
+  auto& layout = box.AddComponent<LayoutGroup>();
+  layout.kind = LayoutGroup::Kind::Grid;
+  layout.columns = 2;
+  layout.cellSize = {100, 50};
+  layout.spacing = 10;
+  layout.centre = false;
+  layout.paddingLeft = 5;
+  layout.paddingTop = 5;
+  std::vector<RectTransform*> cells;
+  for (int i = 0; i < 4; ++i) cells.push_back(MakeElement(box, "Cell", {}).GetComponent<RectTransform>().get());
+  cells[2]->gameObject().SetActive(false);  // skipped: the others close up
+  layout.Apply();
+  EXPECT_EQ(cells[0]->rect(), (Rect{5, 245, 100, 50}));
+  EXPECT_EQ(cells[1]->rect(), (Rect{115, 245, 100, 50}));
+  EXPECT_EQ(cells[3]->rect(), (Rect{5, 185, 100, 50}));
+
+  layout.kind = LayoutGroup::Kind::Horizontal;
+  layout.centre = true;
+  layout.Apply();
+  // Three cells of 100 with 10 between them, centred in 400: from 40 to 360.
+  EXPECT_FLOAT_EQ(cells[0]->rect().x, 40);
+  EXPECT_FLOAT_EQ(cells[3]->rect().x, 260);
+  EXPECT_FLOAT_EQ(cells[3]->rect().y, 125);
+}
+
+TEST_F(UiTest, RichTextRunsCarryColourAndBold) {
+  RichTextLabel& label = world.CreateObject("Label").AddComponent<RichTextLabel>();
+  label.color = Color::White();
+  label.text = "LEVEL <color=#ff0000>FAIL<b>!</b></color> <i>x</i> a<b";
+  auto runs = label.Runs();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].text, "LEVEL ");
+  EXPECT_EQ(runs[1].text, "FAIL");
+  EXPECT_EQ(runs[1].color, (Color{1, 0, 0, 1}));
+  EXPECT_FALSE(runs[1].bold);
+  EXPECT_EQ(runs[2].text, "!");
+  EXPECT_TRUE(runs[2].bold);
+  EXPECT_EQ(runs[2].color, (Color{1, 0, 0, 1}));
+  // Unknown and unclosed tags stay as text, in the outer style.
+  EXPECT_EQ(runs[3].text, " <i>x</i> a<b");
+  EXPECT_EQ(runs[3].color, Color::White());
+  EXPECT_EQ(label.PlainText(), "LEVEL FAIL! <i>x</i> a<b");
+}
+
+TEST_F(UiTest, RuntimeListenersGoAsASetWhileBoundOnesStay) {
+  Button& button = world.CreateObject("Button").AddComponent<Button>();
+  std::vector<std::string> calls;
+  button.onClick.persistent.Add(PersistentCall{"", "", "", [&] { calls.push_back("bound"); }});
+  button.onClick.AddListener([&] { calls.push_back("first"); });
+  button.onClick.RemoveAllListeners();
+  button.onClick.AddListener([&] { calls.push_back("second"); });
+  button.OnPointerClick();
+  EXPECT_EQ(calls, (std::vector<std::string>{"bound", "second"}));
+
+  // Not interactable through a canvas group above it: the click does nothing.
+  GameObject& parent = world.CreateObject("Panel");
+  parent.AddComponent<CanvasGroup>().interactable = false;
+  button.transform().SetParent(&parent.transform());
+  calls.clear();
+  button.OnPointerClick();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(UiTest, PointerGoesToTheTopmostElementAndClicksOnReleaseOverIt) {
+  GameObject& back = MakeCanvas("Back", 0);
+  GameObject& front = MakeCanvas("Front", 5);
+  int backClicks = 0, frontClicks = 0;
+  GameObject& b1 = MakeElement(front, "FrontButton", {100, 100, 200, 100});
+  b1.AddComponent<Button>().onClick.AddListener([&] { ++frontClicks; });
+  GameObject& b2 = MakeElement(back, "BackButton", {100, 100, 400, 400});
+  b2.AddComponent<Button>().onClick.AddListener([&] { ++backClicks; });
+  UiEvents& ui = UiEvents::Of(world);
+
+  EXPECT_EQ(ui.Raycast({150, 150})->name(), "FrontButton");  // higher sorting order wins
+  EXPECT_TRUE(ui.PointerDown({150, 150}));
+  EXPECT_TRUE(ui.PointerUp({160, 150}));
+  EXPECT_EQ(frontClicks, 1);
+  EXPECT_EQ(backClicks, 0);
+
+  // Pressed on one button, released over the other: no click.
+  ui.PointerDown({150, 150});
+  ui.PointerUp({450, 450});
+  EXPECT_EQ(frontClicks, 1);
+  EXPECT_EQ(backClicks, 0);
+
+  // A disabled canvas, or a group that lets rays through, is not hit.
+  front.GetComponent<Canvas>()->SetEnabled(false);
+  EXPECT_EQ(ui.Raycast({150, 150})->name(), "BackButton");
+  back.AddComponent<CanvasGroup>().blocksRaycasts = false;
+  EXPECT_FALSE(ui.Raycast({150, 150}));
+  EXPECT_FALSE(ui.PointerDown({150, 150}));  // the pointer is the 3D scene's
+}
+
+TEST_F(UiTest, FadesRunOnTheClock) {
+  GameObject& panel = MakeCanvas("Panel");
+  auto& group = panel.AddComponent<CanvasGroup>();
+  group.alpha = 0;
+  UiTweens::Fade(group, 1, 0.3f).SetEase(Ease::Linear);
+  for (int i = 0; i < 9; ++i) world.Step(1.0 / 60);
+  EXPECT_NEAR(group.alpha, 0.5f, 1e-4);
+  for (int i = 0; i < 9; ++i) world.Step(1.0 / 60);
+  EXPECT_FLOAT_EQ(group.alpha, 1);
+}
+
+TEST(UiContent, ButtonsBindRegisteredMethodsAndRefuseUnknownOnes) {
+  namespace fs = std::filesystem;
+  struct Counter : Behaviour {
+    int count = 0;
+    void Bump() { ++count; }
+  };
+  TypeRegistry types;
+  RegisterUiTypes(types);
+  types.RegisterComponent<Counter>("Counter");
+  types.RegisterMethod<Counter>("Counter", "Bump", &Counter::Bump);
+
+  fs::path dir = fs::temp_directory_path() / "sillage-ui-content";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "prefabs");
+  auto write = [&](const char* method) {
+    std::ofstream(dir / "prefabs" / (std::string(method) + ".json"))
+        << R"({"name": "Panel", "components": [{"type": "Counter"}], "children": [
+             {"name": "Button", "components": [{"type": "Button", "onClick": [
+               {"target": ".", "component": "Counter", "method": ")"
+        << method << R"("}]}]}]})";
+  };
+  write("Bump");
+  write("Explode");
+
+  World world;
+  ContentLibrary content(dir, types);
+  Ref<GameObject> panel = content.Instantiate(*content.LoadTemplate("prefabs/Bump"));
+  auto button = panel->transform().Find("Button")->gameObject().GetComponent<Button>();
+  button->onClick.RemoveAllListeners();  // bound listeners stay
+  EXPECT_TRUE(UiEvents::Of(world).ClickObject(button->gameObject()));
+  EXPECT_EQ(panel->GetComponent<Counter>()->count, 1);
+
+  try {
+    content.LoadTemplate("prefabs/Explode");
+    FAIL() << "an unknown method was bound";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.jsonPath(), "/children/0/components/0/onClick/0/method");
+    EXPECT_NE(e.message().find("Explode"), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
