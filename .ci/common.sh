@@ -1,7 +1,8 @@
 # Shared by ./test and ./play: Debian packages and preset configuration. Source it; do not run it.
 # Progress goes to standard error so that a program's own output (a trace on stdout) stays clean.
 
-SILLAGE_PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+SILLAGE_PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev)
 
 # Installs whichever of the packages are missing; touches nothing when all are present.
 ensure_packages() {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "app/GameSenseCommand.h"
 #include "app/Headless.h"
 #include "backends/FileSettingsStorage.h"
 
@@ -19,6 +20,7 @@ namespace sillage {
 namespace {
 
 constexpr const char* kUsage = R"(Usage: sillage [options]
+       sillage gamesense [--config PATH]   try the desktop mouse haptics (SteelSeries GameSense)
 
 Sillage: make each customer a perfume she is not allergic to.
 
@@ -63,6 +65,8 @@ std::optional<T> ParseNumber(const std::string& s) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "gamesense")
+    return RunGameSense(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   std::map<std::string, std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string a = args[i], value;

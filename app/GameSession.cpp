@@ -1,6 +1,9 @@
 #include "app/GameSession.h"
 
+#include "backends/BackgroundHttpClient.h"
 #include "backends/FileSettingsStorage.h"
+#include "engine/core/Services.h"
+#include "engine/services/RecordingHaptics.h"
 #include "game/GameTypes.h"
 
 #ifndef SILLAGE_CONTENT_DIR
@@ -15,6 +18,9 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   world_->SeedRandom(options.seed);
   world_->platform() = engine::Platform::Detect();
   world_->settings().UseStorage(std::make_shared<engine::FileSettingsStorage>(options.dataDir));
+  // Without a window, pulses are recorded (and traced); requests go out for real.
+  world_->services().Set<engine::Haptics>(std::make_shared<engine::RecordingHaptics>(world_->clock()));
+  world_->services().Set<engine::HttpClient>(std::make_shared<engine::BackgroundHttpClient>(*world_));
   content_ = std::make_unique<engine::ContentLibrary>(options.contentDir);
   engine::ContentLibrary::SetCurrent(content_.get());
 }

@@ -10,6 +10,7 @@
 
 #include "app/Trace.h"
 #include "engine/core/Input.h"
+#include "engine/physics/Taps.h"
 #include "engine/ui/Ui.h"
 #include "game/_game/Scripts/Game/LevelManager.h"
 
@@ -221,16 +222,18 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
           return ExitCode::Error;
         }
         if (trace) trace->Write("input", {{"op", tap ? "tap" : "click"}, {"name", c.name}});
-        world.QueueInput([target, tap, &world] {
-          if (!target) return;
-          if (!tap) {
-            // Press, release and click, as a finger on the button would.
-            engine::UiEvents::Of(world).ClickObject(*target);
-            return;
+        if (tap) {
+          // Press and release on the object's collider, in the next input step.
+          if (auto result = engine::Taps::TapObject(*target); !result) {
+            err << "sillage: " << where << ": " << result.message << "\n";
+            return ExitCode::Error;
           }
-          for (auto& comp : target->components())
-            if (auto* b = dynamic_cast<engine::Behaviour*>(comp.get()); b && b->isActiveAndEnabled()) b->OnTap();
-        });
+        } else {
+          // Press, release and click, as a finger on the button would.
+          world.QueueInput([target, &world] {
+            if (target) engine::UiEvents::Of(world).ClickObject(*target);
+          });
+        }
         step();
         break;
       }

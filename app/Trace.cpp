@@ -3,10 +3,17 @@
 #include <stdexcept>
 
 #include "engine/core/World.h"
+#include "game/_game/Scripts/UI/CanvasController.h"
+#include "engine/core/Services.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/RecordingHaptics.h"
 
 namespace sillage {
 
-Trace::Trace(engine::World& world, const std::string& path) : world_(world) {
+Trace::Trace(engine::World& world, const std::string& path)
+    : world_(world), panelHandler_([this](const std::string& name, const char* op) {
+        Write("panel", {{"name", name}, {"op", op}});
+      }) {
   if (path == "-") {
     out_ = stdout;
     owned_ = false;
@@ -20,6 +27,10 @@ Trace::Trace(engine::World& world, const std::string& path) : world_(world) {
 Trace::~Trace() {
   if (logSink_) world_.log().RemoveSink(logSink_);
   world_.settings().SetObserver(nullptr);
+  game::CanvasController::PanelEvents.Remove(panelHandler_);
+  if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>()))
+    haptics->SetListener(nullptr);
+  if (auto* http = world_.services().Get<engine::HttpClient>()) http->SetRequestObserver(nullptr);
   Flush();
   if (owned_) std::fclose(out_);
 }
@@ -36,6 +47,7 @@ void Trace::Write(const char* kind, nlohmann::json fields) {
 }
 
 void Trace::Attach() {
+  AttachServices();
   logSink_ = world_.log().AddSink([this](engine::LogLevel level, const std::string& text) {
     Write("log", {{"level", engine::LogLevelName(level)}, {"text", text}});
   });
@@ -46,6 +58,20 @@ void Trace::Attach() {
       Write("settings", {{"op", "save"}});
     }
   });
+}
+
+void Trace::AttachServices() {
+  game::CanvasController::PanelEvents.Add(panelHandler_);
+  if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>())) {
+    haptics->SetListener([this](const engine::HapticPulse& p) {
+      Write("haptic", {{"strength", engine::HapticStrengthName(p.strength)}});
+    });
+  }
+  if (auto* http = world_.services().Get<engine::HttpClient>()) {
+    http->SetRequestObserver([this](const engine::HttpRequest& r) {
+      Write("http", {{"method", "POST"}, {"url", r.url}, {"body", r.body}});
+    });
+  }
 }
 
 void Trace::Flush() { std::fflush(out_); }

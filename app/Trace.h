@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/Delegate.h"
+
 namespace engine {
 class World;
 }
@@ -23,15 +25,17 @@ class Trace {
 
   // Writes one line of `kind` with the given extra fields.
   void Write(const char* kind, nlohmann::json fields);
-  // Subscribes to the world's log and stored settings.
+  // Subscribes to the world's log, stored settings, haptics and HTTP client.
   void Attach();
   void Flush();
 
  private:
+  void AttachServices();
   engine::World& world_;
   std::FILE* out_;
   bool owned_;
   int logSink_ = 0;
+  engine::Delegate<const std::string&, const char*> panelHandler_;
 };
 
 }  // namespace sillage

@@ -4,10 +4,10 @@
 #include "Common/Runtime/Scripts/ScriptableObjects/Variables/EventVar.h"
 #include "Common/Runtime/Scripts/ScriptableObjects/Variables/ValueVariables.h"
 #include "Common/Runtime/Scripts/Utility/QuorProjectConfig.h"
-#include "_game/Scripts/Character/CharacterAnimationController.h"
+#include "TapticsQuor/Runtime/HapticTypes.h"
+#include "_game/Scripts/Character/CharacterTypes.h"
 #include "_game/Scripts/FlavorPick/FlavorBottleManager.h"
 #include "_game/Scripts/Game/DataStore.h"
-#include "_game/Scripts/Game/EnvironmentController.h"
 #include "_game/Scripts/Game/GameStatesManager.h"
 #include "_game/Scripts/Game/LevelManager.h"
 #include "_game/Scripts/ScriptableObjects/BottleWaypointSo.h"
@@ -16,11 +16,11 @@
 #include "_game/Scripts/ScriptableObjects/LevelSo.h"
 #include "_game/Scripts/ScriptableObjects/PerfumeBottleSo.h"
 #include "_game/Scripts/Spraying/Perfume.h"
+#include "_game/Scripts/UI/CanvasController.h"
 #include "_game/Scripts/UI/CustomerUIController.h"
 #include "_game/Scripts/UI/LevelCompleteCanvasController.h"
-#include "_game/Scripts/Utility/CameraManager.h"
-#include "_game/Scripts/Utility/LightController.h"
-#include "engine/fluid/FluidParticleRenderer.h"
+#include "_game/Scripts/Utility/SceneServiceTypes.h"
+#include "engine/fluid/FluidTypes.h"
 #include "engine/render/RenderData.h"
 #include "engine/ui/Ui.h"
 
@@ -33,7 +33,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<engine::MeshRenderer>("MeshRenderer");
   r.RegisterComponent<engine::LineRenderer>("LineRenderer");
   r.RegisterComponent<engine::SpriteRenderer>("SpriteRenderer");
-  r.RegisterComponent<engine::FluidParticleRenderer>("FluidParticleRenderer");
+  engine::RegisterFluidTypes(r);
   r.RegisterRecord<engine::Material>("Material");
   r.RegisterRecord<engine::Sprite>("Sprite");
   r.RegisterRecord<engine::Mesh>("Mesh");
@@ -68,14 +68,18 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<LevelManager>("LevelManager");
   r.RegisterComponent<GameStatesManager>("GameStatesManager");
   r.RegisterComponent<DataStore>("DataStore");
-  r.RegisterComponent<EnvironmentController>("EnvironmentController");
-  r.RegisterComponent<CameraManager>("CameraManager");
-  r.RegisterComponent<LightController>("LightController");
-  r.RegisterComponent<CharacterAnimationController>("CharacterAnimationController");
+  r.RegisterComponent<CanvasController>("CanvasController");
   r.RegisterComponent<LevelCompleteCanvasController>("LevelCompleteCanvasController");
   r.RegisterComponent<CustomerUIController>("CustomerUIController");
   r.RegisterComponent<FlavorBottleManager>("FlavorBottleManager");
   r.RegisterComponent<Perfume>("Perfume");
+  RegisterHapticTypes(r);
+
+  // Camera and bottle waypoints, fog, light, emitters, environment; camera and physics.
+  RegisterSceneServiceTypes(r);
+
+  // Body animation, faces, ring boxes and the character facade; animators and particles.
+  RegisterCharacterTypes(r);
 }
 
 }  // namespace game

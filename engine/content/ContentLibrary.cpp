@@ -1,5 +1,6 @@
 #include "engine/content/ContentLibrary.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,50 @@ namespace {
 
 ContentLibrary* g_library = nullptr;
 
+// One step of an object path among `children`: the first child with that name; when none has
+// it and the step ends in "[k]", the k-th (from 0) child named by the text before it. Siblings
+// that share a name are told apart that way ("Bottle", "Bottle[1]").
+Transform* FindStep(const std::vector<Transform*>& children, std::string_view step) {
+  for (Transform* c : children)
+    if (c->name() == step) return c;
+  std::size_t open = step.rfind('[');
+  if (open == std::string_view::npos || open == 0 || step.back() != ']') return nullptr;
+  std::string_view digits = step.substr(open + 1, step.size() - open - 2);
+  if (digits.empty() || digits.size() > 6) return nullptr;
+  int k = 0;
+  for (char d : digits) {
+    if (d < '0' || d > '9') return nullptr;
+    k = k * 10 + (d - '0');
+  }
+  std::string_view base = step.substr(0, open);
+  for (Transform* c : children)
+    if (c->name() == base && k-- == 0) return c;
+  return nullptr;
+}
+
+// Walks a "/"-separated path down from `children`.
+Transform* FindPath(const std::vector<Transform*>& children, std::string_view path) {
+  const std::vector<Transform*>* level = &children;
+  Transform* at = nullptr;
+  while (true) {
+    std::size_t slash = path.find('/');
+    at = FindStep(*level, path.substr(0, slash));
+    if (!at || slash == std::string_view::npos) return at;
+    path = path.substr(slash + 1);
+    level = &at->children();
+  }
+}
+
+// The step that FindStep resolves to `t` among `siblings`.
+std::string StepOf(const Transform& t, const std::vector<Transform*>& siblings) {
+  int before = 0;
+  for (Transform* s : siblings) {
+    if (s == &t) break;
+    if (s->name() == t.name()) ++before;
+  }
+  return before == 0 ? t.name() : t.name() + "[" + std::to_string(before) + "]";
+}
+
 // Paths inside one template instance: "." is its root, "A/B" a descendant.
 class SubtreeResolver final : public ObjectResolver {
  public:
@@ -16,15 +61,16 @@ class SubtreeResolver final : public ObjectResolver {
   GameObject* Find(std::string_view path) const override {
     if (path == ".") return root_;
     if (path.empty()) return nullptr;
-    Transform* t = root_->transform().Find(path);
+    Transform* t = FindPath(root_->transform().children(), path);
     return t ? &t->gameObject() : nullptr;
   }
   std::string PathOf(const GameObject& go) const override {
     if (&go == root_) return ".";
     std::string path;
-    for (const Transform* t = &go.transform(); t; t = t->parent()) {
-      if (&t->gameObject() == root_) return path;
-      path = path.empty() ? t->name() : t->name() + "/" + path;
+    for (const Transform* t = &go.transform(); t->parent(); t = t->parent()) {
+      std::string step = StepOf(*t, t->parent()->children());
+      path = path.empty() ? step : step + "/" + path;
+      if (&t->parent()->gameObject() == root_) return path;
     }
     return "";
   }
@@ -33,30 +79,28 @@ class SubtreeResolver final : public ObjectResolver {
   GameObject* root_;
 };
 
-// Paths in a scene: the first name is a root object.
+// Paths in a scene: the first step is a root object.
 class SceneResolver final : public ObjectResolver {
  public:
-  explicit SceneResolver(std::vector<GameObject*> roots) : roots_(std::move(roots)) {}
+  explicit SceneResolver(const std::vector<GameObject*>& roots) {
+    for (GameObject* r : roots) roots_.push_back(&r->transform());
+  }
   GameObject* Find(std::string_view path) const override {
-    std::size_t slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    for (GameObject* r : roots_)
-      if (r->name() == first) {
-        if (slash == std::string_view::npos) return r;
-        Transform* t = r->transform().Find(path.substr(slash + 1));
-        return t ? &t->gameObject() : nullptr;
-      }
-    return nullptr;
+    if (path.empty()) return nullptr;
+    Transform* t = FindPath(roots_, path);
+    return t ? &t->gameObject() : nullptr;
   }
   std::string PathOf(const GameObject& go) const override {
     std::string path;
-    for (const Transform* t = &go.transform(); t; t = t->parent())
-      path = path.empty() ? t->name() : t->name() + "/" + path;
+    for (const Transform* t = &go.transform(); t; t = t->parent()) {
+      std::string step = StepOf(*t, t->parent() ? t->parent()->children() : roots_);
+      path = path.empty() ? step : step + "/" + path;
+    }
     return path;
   }
 
  private:
-  std::vector<GameObject*> roots_;
+  std::vector<Transform*> roots_;
 };
 
 const char* const kNodeKeys[] = {"name", "active", "position", "rotation", "euler", "scale", "components", "children"};
@@ -127,12 +171,14 @@ struct ContentLibrary::Build {
     Component* component;
     const Json* fields;
     std::string file;
-    std::string pointer;
+    std::vector<std::string> keys;  // where the component's fields are in its file
     std::string typeName;
     const ObjectResolver* resolver;
   };
   std::vector<Pending> pending;
   std::vector<std::unique_ptr<ObjectResolver>> resolvers;
+  // The templates being built, outermost first, to catch a template that contains itself.
+  std::vector<const Template*> building;
 };
 
 ContentLibrary::ContentLibrary(std::filesystem::path root, TypeRegistry& types)
@@ -144,7 +190,8 @@ void ContentLibrary::SetCurrent(ContentLibrary* library) { g_library = library; 
 std::string ContentLibrary::Normalise(const std::string& path) const {
   std::string p = path;
   if (p.size() > 5 && p.compare(p.size() - 5, 5, ".json") == 0) p.resize(p.size() - 5);
-  bool bad = p.empty() || p.front() == '/' || p.find('\\') != std::string::npos || p.find('\0') != std::string::npos;
+  bool bad = p.empty() || p.front() == '/' || p.back() == '/' || p.find('\\') != std::string::npos ||
+             p.find('\0') != std::string::npos;
   std::stringstream parts(p);
   std::string part;
   while (!bad && std::getline(parts, part, '/')) bad = part.empty() || part == "." || part == "..";
@@ -177,7 +224,11 @@ std::shared_ptr<Record> ContentLibrary::LoadRecord(const std::string& path) {
   FieldContext ctx(file, this, nullptr);
   if (!j.is_object()) ctx.Fail("a record file holds one JSON object");
   auto t = j.find("type");
-  if (t == j.end() || !t->is_string()) ctx.Fail("a record needs a \"type\"");
+  if (t == j.end()) ctx.Fail("a record needs a \"type\"");
+  if (!t->is_string()) {
+    PathScope scope(ctx, "type");
+    ctx.Fail("expected a record type name");
+  }
   const auto* rt = types_.FindRecord(t->get<std::string>());
   if (!rt) {
     PathScope scope(ctx, "type");
@@ -186,7 +237,10 @@ std::shared_ptr<Record> ContentLibrary::LoadRecord(const std::string& path) {
   std::shared_ptr<Record> r = rt->create();
   r->path = norm;
   r->name = std::filesystem::path(norm).filename().string();
-  if (auto n = j.find("name"); n != j.end() && n->is_string()) r->name = n->get<std::string>();
+  if (auto n = j.find("name"); n != j.end()) {
+    PathScope scope(ctx, "name");
+    FieldCodec<std::string>::Read(ctx, *n, r->name);
+  }
   // Cached before its fields are read, so records may refer to each other in a cycle.
   records_[norm] = r;
   try {
@@ -234,7 +288,9 @@ GameObject& ContentLibrary::BuildTemplate(World& world, const Template& t, Trans
                                           int depth) {
   FieldContext ctx(t.file, this, nullptr);
   std::size_t first = build.pending.size();
+  build.building.push_back(&t);
   GameObject& root = BuildNode(world, t.root, parent, ctx, build, depth);
+  build.building.pop_back();
   build.resolvers.push_back(std::make_unique<SubtreeResolver>(root));
   for (std::size_t i = first; i < build.pending.size(); ++i)
     if (!build.pending[i].resolver) build.pending[i].resolver = build.resolvers.back().get();
@@ -253,6 +309,8 @@ GameObject& ContentLibrary::BuildNode(World& world, const Json& node, Transform*
       PathScope scope(ctx, "template");
       if (!tp->is_string()) ctx.Fail("expected a template path");
       FieldCodec<Shared<Template>>::Read(ctx, *tp, sub);
+      if (std::find(build.building.begin(), build.building.end(), sub.get()) != build.building.end())
+        ctx.Fail("template '" + sub->path + "' contains itself");
     }
     GameObject& go = BuildTemplate(world, *sub, parent, build, depth + 1);
     ApplyNodeBasics(ctx, node, go);
@@ -271,14 +329,18 @@ GameObject& ContentLibrary::BuildNode(World& world, const Json& node, Transform*
         const Json& c = (*cs)[i];
         if (!c.is_object()) ctx.Fail("expected a component object");
         auto type = c.find("type");
-        if (type == c.end() || !type->is_string()) ctx.Fail("a component needs a \"type\"");
+        if (type == c.end()) ctx.Fail("a component needs a \"type\"");
+        if (!type->is_string()) {
+          PathScope ts(ctx, "type");
+          ctx.Fail("a component needs a \"type\" name");
+        }
         const auto* ct = types_.FindComponent(type->get<std::string>());
         if (!ct) {
           PathScope ts(ctx, "type");
           ctx.Fail("unknown component '" + type->get<std::string>() + "'");
         }
         Component& added = go.AddComponent(ct->create());
-        build.pending.push_back(Build::Pending{&added, &c, ctx.file(), ctx.Pointer(), ct->name, nullptr});
+        build.pending.push_back(Build::Pending{&added, &c, ctx.file(), ctx.Keys(), ct->name, nullptr});
       }
     }
     if (auto ch = node.find("children"); ch != node.end()) {
@@ -299,7 +361,7 @@ GameObject& ContentLibrary::BuildNode(World& world, const Json& node, Transform*
 void ContentLibrary::ApplyFields(Build& build) {
   for (auto& p : build.pending) {
     FieldContext ctx(p.file, this, p.resolver);
-    ctx.Push(p.pointer.substr(1));
+    ctx.SetKeys(p.keys);
     ReadFields(ctx, *p.fields, *p.component, p.typeName, {"type"});
   }
 }
@@ -331,8 +393,11 @@ std::vector<Ref<GameObject>> ContentLibrary::LoadScene(World& world, const std::
   Json j = ReadJson(norm);
   std::string file = FileOf(norm).string();
   FieldContext ctx(file, this, nullptr);
-  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+  if (!j.is_object() || !j.contains("objects")) ctx.Fail("a scene file holds {\"objects\": [ ... ]}");
+  if (!j["objects"].is_array()) {
+    PathScope scope(ctx, "objects");
     ctx.Fail("a scene file holds {\"objects\": [ ... ]}");
+  }
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "objects") {
       PathScope scope(ctx, it.key());

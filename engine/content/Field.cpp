@@ -9,7 +9,18 @@ namespace engine {
 
 std::string FieldContext::Pointer() const {
   std::string out;
-  for (auto& p : path_) out += "/" + p;
+  for (auto& key : path_) {
+    out += '/';
+    for (char c : key) {
+      if (c == '~') {
+        out += "~0";
+      } else if (c == '/') {
+        out += "~1";
+      } else {
+        out += c;
+      }
+    }
+  }
   return out;
 }
 
@@ -63,7 +74,10 @@ std::shared_ptr<Record> ReadRecord(FieldContext& ctx, const Json& j, const std::
   if (j.is_object()) {
     std::shared_ptr<Record> r;
     if (auto t = j.find("type"); t != j.end()) {
-      if (!t->is_string()) ctx.Fail("expected a record type name");
+      if (!t->is_string()) {
+        PathScope scope(ctx, "type");
+        ctx.Fail("expected a record type name");
+      }
       const TypeRegistry& types = ctx.library() ? ctx.library()->types() : TypeRegistry::Global();
       auto* rt = types.FindRecord(t->get<std::string>());
       if (!rt) {

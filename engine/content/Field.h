@@ -13,10 +13,13 @@
 //   {"euler": [x, y, z]}; colours as [r, g, b, a] or "#rrggbb" / "#rrggbbaa";
 //   enumerations by enumerator name; lists as arrays;
 //   objects and components of the same template by path ("." is the root, "Canvas/Button"
-//   a descendant; in the main scene the first name is a root object), null for none;
+//   a descendant, "Bottle[1]" the second child named Bottle; in the main scene the first name
+//   is a root object), null for none;
 //   records and templates by content path ("records/levels/Level0"), records also inline;
 //   plain tuples (types with VisitFields that are not records) as nested objects.
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -57,9 +60,14 @@ class FieldContext {
       : file_(std::move(file)), library_(library), objects_(objects) {}
 
   [[noreturn]] void Fail(const std::string& message) const { throw ContentError(file_, Pointer(), message); }
+  // The JSON pointer of where reading stands ("/components/0/Type"), keys escaped as JSON
+  // pointers require ("~" as "~0", "/" as "~1").
   std::string Pointer() const;
   void Push(std::string key) { path_.push_back(std::move(key)); }
   void Pop() { path_.pop_back(); }
+  // The keys that lead to where reading stands, unescaped.
+  const std::vector<std::string>& Keys() const { return path_; }
+  void SetKeys(std::vector<std::string> keys) { path_ = std::move(keys); }
   const std::string& file() const { return file_; }
   ContentLibrary* library() const { return library_; }
   const ObjectResolver* objects() const { return objects_; }
@@ -164,6 +172,12 @@ template <>
 struct FieldCodec<int> {
   static void Read(FieldContext& ctx, const Json& j, int& v) {
     if (!j.is_number_integer()) ctx.Fail("expected a whole number");
+    // Checked before the conversion, which would wrap silently.
+    bool fits = j.is_number_unsigned()
+                    ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                    : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                          j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) ctx.Fail("whole number out of range (" + j.dump() + ")");
     v = j.get<int>();
   }
   static Json Write(FieldContext&, const int& v) { return v; }

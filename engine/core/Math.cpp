@@ -12,27 +12,23 @@ float Wrap360(float deg) {
 }  // namespace
 
 Vec3 Quat::EulerAngles() const {
-  // Rotation matrix entries of q = qY * qX * qZ; sin(x) sits in m12 (row 1, column 2).
+  // For q = qY * qX * qZ with half angles a = y/2, c = z/2 and x in [-90, 90]:
+  //   w + x = P cos(a - c),  y - z = P sin(a - c),  P = cos(x/2) + sin(x/2)
+  //   w - x = M cos(a + c),  y + z = M sin(a + c),  M = cos(x/2) - sin(x/2)
+  // which stays well conditioned near the gimbal lock at x = +-90 (where M or P vanishes, and
+  // with it the influence of a + c or a - c on the rotation). Negating q moves both half-angle
+  // sums by 180 degrees and so leaves y and z unchanged.
   Quat q = Normalized();
-  float m12 = 2.0f * (q.y * q.z - q.w * q.x);
-  float sx = std::clamp(-m12, -1.0f, 1.0f);
-  float ex, ey, ez;
-  if (std::fabs(sx) < 0.99999f) {
-    ex = std::asin(sx);
-    float m02 = 2.0f * (q.x * q.z + q.w * q.y);
-    float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
-    float m10 = 2.0f * (q.x * q.y + q.w * q.z);
-    float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-    ey = std::atan2(m02, m22);
-    ez = std::atan2(m10, m11);
-  } else {
-    // Gimbal lock: fold the whole turn into Y.
-    ex = sx > 0 ? kPi / 2 : -kPi / 2;
-    float m20 = 2.0f * (q.x * q.z - q.w * q.y);
-    float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-    ey = std::atan2(-m20, m00);
-    ez = 0.0f;
-  }
+  float p = std::sqrt((q.w + q.x) * (q.w + q.x) + (q.y - q.z) * (q.y - q.z));
+  float m = std::sqrt((q.w - q.x) * (q.w - q.x) + (q.y + q.z) * (q.y + q.z));
+  float ex = 2.0f * std::atan2(p - m, p + m);
+  float diff = std::atan2(q.y - q.z, q.w + q.x);
+  float sum = std::atan2(q.y + q.z, q.w - q.x);
+  // Gimbal lock: only one of the two sums matters; fold the whole turn into Y.
+  constexpr float kLocked = 1e-6f;
+  if (m < kLocked) sum = diff;
+  if (p < kLocked) diff = sum;
+  float ey = sum + diff, ez = sum - diff;
   return {Wrap360(ex * kRad2Deg), Wrap360(ey * kRad2Deg), Wrap360(ez * kRad2Deg)};
 }
 

@@ -110,10 +110,12 @@ struct Quat {
   // Euler angles in degrees, each in [0, 360), that Euler() turns back into this rotation.
   Vec3 EulerAngles() const;
 
-  // Angle in degrees between two rotations (0..180).
+  // Angle in degrees between two rotations (0..180). Measured from the sine and cosine of the
+  // half angle, so that it stays exact near 0 where acos loses its precision.
   static float Angle(const Quat& a, const Quat& b) {
-    float d = std::min(std::fabs(Dot(a.Normalized(), b.Normalized())), 1.0f);
-    return 2.0f * std::acos(d) * kRad2Deg;
+    Quat d = a.Normalized().Conjugate() * b.Normalized();
+    float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return 2.0f * std::atan2(s, std::fabs(d.w)) * kRad2Deg;
   }
 
   // Spherical interpolation along the shorter arc; t is not clamped so overshooting eases work.

@@ -1,5 +1,6 @@
 #include "engine/core/Random.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -56,8 +57,13 @@ int SeededRandom::Int(int min, int max) {
 
 float SeededRandom::Float(float min, float max) {
   // 24 random bits over 2^24 - 1 steps: both 0 and 1 are reachable.
-  float u = static_cast<float>(NextU32() >> 8) / 16777215.0f;
-  return min + (max - min) * u;
+  std::uint32_t bits = NextU32() >> 8;
+  // The ends exactly, and nothing past them: min + (max - min) * u can round outside.
+  if (bits == 0) return min;
+  if (bits == 16777215u) return max;
+  float u = static_cast<float>(bits) / 16777215.0f;
+  float v = min + (max - min) * u;
+  return std::clamp(v, std::min(min, max), std::max(min, max));
 }
 
 int ScriptedRandom::Int(int min, int max) {

@@ -74,9 +74,14 @@ Transform& Transform::GetChild(int index) const {
 }
 
 int Transform::GetSiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>{};
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+  if (parent_) {
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return it == parent_->children_.end() ? 0 : static_cast<int>(it - parent_->children_.begin());
+  }
+  // A scene root: its place among the roots.
+  const auto& roots = gameObject().world().roots();
+  auto it = std::find(roots.begin(), roots.end(), &gameObject());
+  return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
 }
 
 Transform* Transform::Find(std::string_view path) const {

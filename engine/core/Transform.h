@@ -48,6 +48,7 @@ class Transform final : public Component {
   // Throws IndexOutOfRangeError for a bad index.
   Transform& GetChild(int index) const;
   const std::vector<Transform*>& children() const { return children_; }
+  // Place among the parent's children, or among the scene roots for a root.
   int GetSiblingIndex() const;
   // A descendant by a "/"-separated path of names ("Canvas/Panel/Button"); nullptr if none.
   Transform* Find(std::string_view path) const;
@@ -57,10 +58,12 @@ class Transform final : public Component {
  private:
   friend class World;
   friend class GameObject;
+  // parent_ next to localPosition_: setting a position reads both, so keep them on one cache line
+  // (bytes 40..59 of the object; the tween step prefetches bytes 32..63 of its targets).
+  Transform* parent_ = nullptr;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };
 

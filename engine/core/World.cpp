@@ -9,38 +9,54 @@
 namespace engine {
 
 namespace {
+// The world that facades reach: the newest live world, or the one whose frame is running.
 World* g_current = nullptr;
+// Every live world, oldest first.
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
 
 // Makes `w` the current world for the length of a scope.
 struct CurrentScope {
   explicit CurrentScope(World* w) : previous(g_current) { g_current = w; }
-  ~CurrentScope() { g_current = previous; }
+  ~CurrentScope();
   World* previous;
 };
+CurrentScope::~CurrentScope() {
+  // The previous world may have been destroyed meanwhile.
+  auto& live = LiveWorlds();
+  bool alive = std::find(live.begin(), live.end(), previous) != live.end();
+  g_current = alive ? previous : (live.empty() ? nullptr : live.back());
+}
 }  // namespace
 
 World::World()
     : random_(std::make_unique<SeededRandom>(1)),
       tweens_(std::make_unique<TweenSystem>(*this)),
-      services_(std::make_unique<ServiceRegistry>()),
-      previous_(g_current) {
+      services_(std::make_unique<ServiceRegistry>()) {
+  LiveWorlds().push_back(this);
   g_current = this;
 }
 
 World::~World() {
-  CurrentScope scope(this);
-  tearingDown_ = true;
-  // Deliver OnDisable/OnDestroy to everything still in the scene, then free it all.
-  std::vector<GameObject*> roots = roots_;
-  for (GameObject* r : roots) TearDown(*r);
-  tweens_.reset();
-  std::vector<GameObject*> all;
-  for (auto& [p, owned] : objects_) all.push_back(p);
-  for (GameObject* go : all) go->transform_->children_.clear();
-  roots_.clear();
-  behaviours_.clear();
-  objects_.clear();
-  g_current = previous_;
+  {
+    CurrentScope scope(this);
+    tearingDown_ = true;
+    // Deliver OnDisable/OnDestroy to everything still in the scene, then free it all.
+    std::vector<GameObject*> roots = roots_;
+    for (GameObject* r : roots) TearDown(*r);
+    tweens_.reset();
+    std::vector<GameObject*> all;
+    for (auto& [p, owned] : objects_) all.push_back(p);
+    for (GameObject* go : all) go->transform_->children_.clear();
+    roots_.clear();
+    behaviours_.clear();
+    objects_.clear();
+  }
+  // Never leave a dangling current world: fall back to the newest one still alive.
+  std::erase(LiveWorlds(), this);
+  if (g_current == this) g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 World& World::Current() {
@@ -205,6 +221,8 @@ void World::RunStarts() {
       b->startQueued_ = false;
       if (b->started_) continue;
       if (!b->enableDelivered_) continue;  // queued again when it is enabled
+      // A component already on its way out (a discarded duplicate, say) never starts.
+      if (b->destroyQueued_ || b->gameObject().destroyQueued_) continue;
       b->started_ = true;
       Guard(b, "Start", [&] { b->Start(); });
     }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -34,6 +35,13 @@ namespace engine {
 
 class TweenSystem;
 class ServiceRegistry;
+
+// Stands for a thrown value that is not a std::exception, so that the error boundary can log it.
+class UnknownException : public ScriptError {
+ public:
+  UnknownException() : ScriptError("a value that is not a std::exception was thrown") {}
+  const char* Kind() const override { return "UnknownException"; }
+};
 
 enum class FrameStage { Physics, Input, Animation, Render };
 
@@ -131,6 +139,9 @@ class World {
     } catch (const std::exception& e) {
       ReportFailure(who, handler, e);
       return false;
+    } catch (...) {
+      ReportFailure(who, handler, UnknownException());
+      return false;
     }
   }
   void ReportFailure(const Object* who, const char* handler, const std::exception& e);
@@ -173,7 +184,6 @@ class World {
   bool inFrame_ = false;
   bool tearingDown_ = false;
   int failures_ = 0;
-  World* previous_ = nullptr;
 };
 
 // Game-code shorthands against the current world.

@@ -37,13 +37,19 @@ class Sprite : public Record {
 };
 
 // A procedural mesh: a shape and its size (a lathe profile for bottles comes with the renderer).
+// A face mesh also says how many blend shapes it has (a SkinnedMeshRenderer holds their
+// weights), optionally with a name for each.
 class Mesh : public Record {
  public:
   std::string shape = "box";  // box, sphere, cylinder, capsule, cone, lathe
   Vec3 size = Vec3::One();
+  int blendShapeCount = 0;
+  List<std::string> blendShapeNames;
   void VisitFields(FieldVisitor& v) override {
     v("shape", shape);
     v("size", size);
+    v("blendShapeCount", blendShapeCount);
+    v("blendShapeNames", blendShapeNames);
   }
 };
 

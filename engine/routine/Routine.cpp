@@ -21,40 +21,50 @@ RoutineScheduler::~RoutineScheduler() {
     if (e.handle) e.handle.destroy();
 }
 
+RoutineScheduler::Running* RoutineScheduler::FindRunning(std::uint64_t id) {
+  for (auto& r : running_)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+bool RoutineScheduler::RunStep(std::uint64_t id, Behaviour* owner, Routine::Handle h, bool first) {
+  running_.push_back(Running{id, owner, false});
+  const std::size_t slot = running_.size() - 1;  // nested steps push and pop above it
+  bool ok = world_.Guard(owner, "routine", [&] {
+    if (first) {
+      h.resume();
+    } else {
+      Step(h);
+    }
+  });
+  bool stop = running_[slot].stop;
+  running_.pop_back();
+  return ok && !stop;
+}
+
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
   std::uint64_t id = nextId_++;
   Entry e{id, h, &owner, owner.life()};
-  bool done = true;
-  auto prevId = std::exchange(runningId_, id);
-  auto prevOwner = std::exchange(runningOwner_, &owner);
-  auto prevStop = std::exchange(stopRunning_, false);
-  world_.Guard(&owner, "routine", [&] { done = Step(h); });
-  bool stopped = std::exchange(stopRunning_, prevStop);
-  runningId_ = prevId;
-  runningOwner_ = prevOwner;
-  if (stopped) {
+  if (!RunStep(id, &owner, h, true)) {
     h.destroy();
-    return {id};
-  }
-  if (done || h.done()) {
+  } else if (h.done()) {
     Finish(e);
-    return {id};
+  } else {
+    entries_.push_back(e);
   }
-  entries_.push_back(e);
   return {id};
 }
 
-bool RoutineScheduler::StopOrDefer(Entry& e) {
-  if (!e.handle) return false;
-  if (e.id == runningId_) {
-    stopRunning_ = true;
-    return true;
+void RoutineScheduler::StopOrDefer(Entry& e) {
+  if (!e.handle) return;
+  if (Running* r = FindRunning(e.id)) {
+    r->stop = true;
+    return;
   }
   e.handle.destroy();
   e.handle = {};
-  return true;
 }
 
 void RoutineScheduler::Finish(Entry& e) {
@@ -69,8 +79,9 @@ void RoutineScheduler::Finish(Entry& e) {
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
-  if (handle.id == runningId_ && handle.id != 0) {
-    stopRunning_ = true;
+  if (!handle) return;
+  if (Running* r = FindRunning(handle.id)) {
+    r->stop = true;
     return;
   }
   for (auto& e : entries_)
@@ -80,8 +91,9 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 void RoutineScheduler::StopAll(const Behaviour& owner) {
   for (auto& e : entries_)
     if (e.owner == &owner) StopOrDefer(e);
-  // A routine still in its first synchronous run is not in the list yet.
-  if (runningId_ != 0 && runningOwner_ == &owner) stopRunning_ = true;
+  // Routines still in their first synchronous run are not in the list yet.
+  for (auto& r : running_)
+    if (r.owner == &owner) r.stop = true;
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
@@ -123,7 +135,7 @@ bool RoutineScheduler::Step(Routine::Handle h) {
 }
 
 void RoutineScheduler::Resume() {
-  // Routines started during this step ran to their first wait already; skip them until next frame.
+  // Routines started during this step ran to their first wait already; they wait for next frame.
   std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Entry e = entries_[i];
@@ -133,19 +145,12 @@ void RoutineScheduler::Resume() {
       entries_[i].handle = {};
       continue;
     }
-    bool done = false;
-    runningId_ = e.id;
-    runningOwner_ = e.owner;
-    stopRunning_ = false;
-    world_.Guard(e.owner, "routine", [&] { done = Step(e.handle); });
-    runningId_ = 0;
-    runningOwner_ = nullptr;
-    if (std::exchange(stopRunning_, false)) {
-      entries_[i].handle.destroy();
+    if (!RunStep(e.id, e.owner, e.handle, false)) {
+      e.handle.destroy();
       entries_[i].handle = {};
-      continue;
+    } else if (e.handle.done()) {
+      Finish(entries_[i]);
     }
-    if (done || e.handle.done()) Finish(entries_[i]);
   }
   std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
 }

@@ -12,7 +12,11 @@
 // A routine runs synchronously up to its first wait. Waiting routines resume in the routine
 // step of the frame loop: a wait that began at clock time t resumes in the first later frame
 // whose time is at or past t + seconds (less kTimeEpsilon). A routine belongs to the behaviour
-// that started it and stops when that behaviour's object is deactivated or destroyed.
+// that started it and stops when that behaviour's object is deactivated or destroyed (disabling
+// the behaviour alone does not stop it). A routine may stop itself: the rest of its current step
+// runs, and it never resumes. A failure inside a routine (or inside a WaitUntil predicate) is
+// logged at error level with the handler name "routine" and ends the routine; a failure in a
+// child routine passes to the routine awaiting it.
 
 #include <coroutine>
 #include <cstdint>
@@ -47,6 +51,11 @@ class Routine {
     std::function<bool()> predicate;
     std::coroutine_handle<promise_type> child;
     std::exception_ptr error;
+
+    // A routine that is stopped while it waits for a child takes the child's frame with it.
+    ~promise_type() {
+      if (child) child.destroy();
+    }
 
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -40,14 +40,22 @@ class RoutineScheduler {
   bool Ready(const Routine::promise_type& p) const;
   void Finish(Entry& e);
 
-  // Stopping the routine that is running right now is deferred until its step returns.
-  bool StopOrDefer(Entry& e);
+  // A routine whose code is on the stack right now (a step can start further routines, so
+  // there may be several). Stopping one of them is deferred until its step returns.
+  struct Running {
+    std::uint64_t id;
+    const Behaviour* owner;
+    bool stop;
+  };
+  Running* FindRunning(std::uint64_t id);
+  void StopOrDefer(Entry& e);
+  // Runs one step of routine `id` inside the error boundary; false when it must end now
+  // (stopped during the step, or its wait failed).
+  bool RunStep(std::uint64_t id, Behaviour* owner, Routine::Handle h, bool first);
 
   World& world_;
   std::vector<Entry> entries_;
-  std::uint64_t runningId_ = 0;
-  const Behaviour* runningOwner_ = nullptr;
-  bool stopRunning_ = false;
+  std::vector<Running> running_;
   std::uint64_t nextId_ = 1;
 };
 

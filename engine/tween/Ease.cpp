@@ -31,13 +31,16 @@ float Pow(float t, int p) {
   return r;
 }
 
-float InElastic(float t) {
+float InElasticWith(float t, float period) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
-  constexpr float s = kElasticPeriod / 4;
+  const float s = period / 4;
   float u = t - 1;
-  return -(std::pow(2.0f, 10 * u) * std::sin((u - s) * (2 * kPi) / kElasticPeriod));
+  return -(std::pow(2.0f, 10 * u) * std::sin((u - s) * (2 * kPi) / period));
 }
+float InElastic(float t) { return InElasticWith(t, kElasticPeriod); }
+// Penner's in-out forms stretch the period by 1.5 and the overshoot by 1.525.
+float InElasticWide(float t) { return InElasticWith(t, kElasticPeriod * 1.5f); }
 
 float Out(float (*in)(float), float t) { return 1 - in(1 - t); }
 float InOut(float (*in)(float), float t) {
@@ -47,7 +50,9 @@ float InOut(float (*in)(float), float t) {
 float InSine(float t) { return 1 - std::cos(t * kPi / 2); }
 float InExpo(float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
 float InCirc(float t) { return 1 - std::sqrt(std::max(0.0f, 1 - t * t)); }
-float InBack(float t) { return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot); }
+float InBackWith(float t, float s) { return t * t * ((s + 1) * t - s); }
+float InBack(float t) { return InBackWith(t, kBackOvershoot); }
+float InBackWide(float t) { return InBackWith(t, kBackOvershoot * 1.525f); }
 float InBounce(float t) { return 1 - OutBounce(1 - t); }
 float InQuad(float t) { return t * t; }
 float InCubic(float t) { return Pow(t, 3); }
@@ -103,10 +108,10 @@ float Evaluate(Ease ease, float t) {
     case Ease::InOutCirc: return InOut(InCirc, t);
     case Ease::InElastic: return InElastic(t);
     case Ease::OutElastic: return Out(InElastic, t);
-    case Ease::InOutElastic: return InOut(InElastic, t);
+    case Ease::InOutElastic: return InOut(InElasticWide, t);
     case Ease::InBack: return InBack(t);
     case Ease::OutBack: return Out(InBack, t);
-    case Ease::InOutBack: return InOut(InBack, t);
+    case Ease::InOutBack: return InOut(InBackWide, t);
     case Ease::InBounce: return InBounce(t);
     case Ease::OutBounce: return OutBounce(t);
     case Ease::InOutBounce: return InOut(InBounce, t);

@@ -29,7 +29,8 @@ enum class Ease : std::uint8_t {
 
 // The ease a tween gets when none is set.
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
-// Overshoot of the Back curves and amplitude/period of the Elastic ones (Penner's defaults).
+// Overshoot of the Back curves and period of the Elastic ones (Penner's defaults). As in
+// Penner's equations, InOutBack uses 1.525 times the overshoot and InOutElastic 1.5 times the period.
 inline constexpr float kBackOvershoot = 1.70158f;
 inline constexpr float kElasticPeriod = 0.3f;
 inline constexpr int kFlashCount = 1;

@@ -8,7 +8,50 @@
 
 namespace engine {
 
-TweenSystem::TweenSystem(World& world) : world_(world) {}
+namespace {
+// The transform properties. The tween step recognises them and writes them without the
+// indirect call (see TweenSystem::Goto).
+Transform& T(void* p) { return *static_cast<Transform*>(p); }
+void Put(float* v, Vec3 a) { v[0] = a.x, v[1] = a.y, v[2] = a.z; }
+void Put(float* v, Quat q) { v[0] = q.x, v[1] = q.y, v[2] = q.z, v[3] = q.w; }
+Quat GetQ(const float* v) { return {v[0], v[1], v[2], v[3]}; }
+
+const TweenProperty kPosition{[](void* t, const float* v) { T(t).SetPosition({v[0], v[1], v[2]}); },
+                              [](void* t, float* v) { Put(v, T(t).position()); }, 3, false};
+const TweenProperty kLocalPosition{
+    [](void* t, const float* v) { T(t).SetLocalPosition({v[0], v[1], v[2]}); },
+    [](void* t, float* v) { Put(v, T(t).localPosition()); }, 3, false};
+const TweenProperty kRotation{[](void* t, const float* v) { T(t).SetRotation(GetQ(v)); },
+                              [](void* t, float* v) { Put(v, T(t).rotation()); }, 4, true};
+const TweenProperty kLocalRotation{[](void* t, const float* v) { T(t).SetLocalRotation(GetQ(v)); },
+                                   [](void* t, float* v) { Put(v, T(t).localRotation()); }, 4, true};
+const TweenProperty kScale{[](void* t, const float* v) { T(t).SetLocalScale({v[0], v[1], v[2]}); },
+                           [](void* t, float* v) { Put(v, T(t).localScale()); }, 3, false};
+
+enum PropertyKind : std::uint8_t { kOtherProperty, kPositionProperty, kLocalPositionProperty, kScaleProperty };
+
+PropertyKind KindOf(const TweenProperty& p) {
+  if (p.apply == kPosition.apply) return kPositionProperty;
+  if (p.apply == kLocalPosition.apply) return kLocalPositionProperty;
+  if (p.apply == kScale.apply) return kScaleProperty;
+  return kOtherProperty;
+}
+
+// Evaluate() with the common curves inlined; the same arithmetic as Ease.cpp.
+inline float EvaluateFast(Ease ease, float p) {
+  switch (ease) {
+    case Ease::Linear: return p;
+    case Ease::OutQuad: return 1 - (1 - p) * (1 - p);
+    case Ease::InQuad: return p * p;
+    default: return Evaluate(ease, p);
+  }
+}
+
+}  // namespace
+
+TweenSystem::TweenSystem(World& world) : world_(world) {
+  static_assert(sizeof(Hot) == 64, "one cache line per tween in the tween step");
+}
 TweenSystem::~TweenSystem() = default;
 
 // ---------------------------------------------------------------- slots
@@ -21,11 +64,13 @@ std::uint32_t TweenSystem::Allocate() {
   } else {
     i = static_cast<std::uint32_t>(hot_.size());
     hot_.emplace_back();
+    warm_.emplace_back();
     cold_.emplace_back();
   }
-  std::uint32_t gen = hot_[i].generation + 1;
+  std::uint32_t gen = warm_[i].generation + 1;
   hot_[i] = Hot{};
-  hot_[i].generation = gen;
+  warm_[i] = Warm{};
+  warm_[i].generation = gen;
   hot_[i].flags = kAlive;
   Cold& c = cold_[i];
   c.onComplete = nullptr;
@@ -35,7 +80,6 @@ std::uint32_t TweenSystem::Allocate() {
   c.setter = nullptr;
   c.items.clear();
   c.lastAt = 0;
-  c.seqLocal = -1;
   c.seqLoop = 0;
   return i;
 }
@@ -48,22 +92,21 @@ void TweenSystem::Free(std::uint32_t i) {
       hot_[static_cast<std::uint32_t>(item.tween)].flags &= ~kChild;
       Free(static_cast<std::uint32_t>(item.tween));
     }
-  hot_[i].flags = 0;
+  // A slot still listed in active_ is recycled when the tween step drops it from the list, so
+  // that one index never stands in the list twice.
+  bool listed = hot_[i].flags & kListed;
+  hot_[i].flags = listed ? kListed : 0;
   cold_[i].onComplete = nullptr;
   cold_[i].lifeHold.reset();
   cold_[i].getter = nullptr;
   cold_[i].setter = nullptr;
   cold_[i].items.clear();
-  free_.push_back(i);
+  if (!listed) free_.push_back(i);
 }
 
 bool TweenSystem::Valid(const Tween& t) const {
-  return t.sys_ == this && t.index_ < hot_.size() && hot_[t.index_].generation == t.gen_ &&
+  return t.sys_ == this && t.index_ < hot_.size() && warm_[t.index_].generation == t.gen_ &&
          (hot_[t.index_].flags & kAlive);
-}
-
-double TweenSystem::Now(const Hot& h) const {
-  return world_.clock().Now((h.flags & kIgnoreTimeScale) != 0);
 }
 
 // ---------------------------------------------------------------- creation
@@ -72,21 +115,28 @@ Tween TweenSystem::Create(const TweenProperty& p, void* target, const Object* ow
                           float duration) {
   std::uint32_t i = Allocate();
   Hot& h = hot_[i];
+  Warm& w = warm_[i];
   h.start = world_.clock().time();
   h.duration = duration;
   h.dims = p.dims;
-  h.rotation = p.rotation;
-  h.apply = p.apply;
-  h.read = p.read;
+  w.rotation = p.rotation;
+  w.apply = p.apply;
+  w.read = p.read;
+  h.kind = KindOf(p);
   h.target = target;
-  for (int k = 0; k < p.dims && k < 4; ++k) h.to[k] = to[k];
+  // Tweens without a value (delayed calls, intervals, sequences) pass no end value.
+  if (to) {
+    for (int k = 0; k < p.dims && k < 3; ++k) h.to[k] = to[k];
+    if (p.dims == 4) w.toW = to[3];
+  }
   if (owner) {
     cold_[i].lifeHold = owner->life();
-    h.life = cold_[i].lifeHold.get();
+    w.life = cold_[i].lifeHold.get();
   }
   cold_[i].identity = owner;
+  h.flags |= kListed;
   active_.push_back(i);
-  return Tween(this, i, h.generation);
+  return Tween(this, i, w.generation);
 }
 
 Tween TweenSystem::To(std::function<float()> getter, std::function<void(float)> setter, float to,
@@ -110,6 +160,7 @@ Tween TweenSystem::To(std::function<float()> getter, std::function<void(float)> 
 Tween TweenSystem::DelayedCall(float seconds, std::function<void()> callback, bool ignoreTimeScale) {
   Tween t = Create(TweenProperty{}, nullptr, nullptr, nullptr, 0);
   hot_[t.index_].delay = seconds;
+  hot_[t.index_].flags |= kDelayedCall;
   cold_[t.index_].onComplete = std::move(callback);
   if (ignoreTimeScale) t.SetUpdate(true);
   return t;
@@ -124,110 +175,221 @@ Tween TweenSystem::NewSequence() {
 
 // ---------------------------------------------------------------- evaluation
 
-void TweenSystem::RunCallback(const std::function<void()>& cb) {
-  if (!cb) return;
-  auto copy = cb;  // the callback may free its own slot
-  world_.Guard(nullptr, "tween callback", copy);
+void TweenSystem::RunCallback(std::function<void()> cb, const char* handler) {
+  if (cb) world_.Guard(nullptr, handler, cb);
+}
+
+template <class F>
+TweenSystem::Progress TweenSystem::Protect(F&& step) {
+  try {
+    return step();
+  } catch (const NullReferenceError&) {
+    return Progress::Dead;  // the getter or setter found its target gone
+  } catch (const std::exception& e) {
+    world_.ReportFailure(nullptr, "tween update", e);
+  } catch (...) {
+    world_.ReportFailure(nullptr, "tween update", UnknownException());
+  }
+  return Progress::Dead;
+}
+
+void TweenSystem::From4(std::uint32_t i, float* v) const {
+  std::copy(hot_[i].from, hot_[i].from + 3, v);
+  v[3] = warm_[i].fromW;
+}
+
+void TweenSystem::To4(std::uint32_t i, float* v) const {
+  std::copy(hot_[i].to, hot_[i].to + 3, v);
+  v[3] = warm_[i].toW;
+}
+
+void TweenSystem::SetFrom4(std::uint32_t i, const float* v) {
+  std::copy(v, v + 3, hot_[i].from);
+  warm_[i].fromW = v[3];
 }
 
 void TweenSystem::ApplyEnd(std::uint32_t i) {
-  Hot& h = hot_[i];
-  if (!h.apply) return;
+  const Hot& h = hot_[i];
+  if (!warm_[i].apply) return;
   void* target = h.target ? h.target : &cold_[i];
   bool backAtStart = h.loopType == LoopType::Yoyo && h.loops > 0 && h.loops % 2 == 0;
-  h.apply(target, backAtStart ? h.from : h.to);
+  float v[4];
+  if (backAtStart) {
+    From4(i, v);
+  } else {
+    To4(i, v);
+  }
+  warm_[i].apply(target, v);
+}
+
+// The eased progress of a plain tween that is running (started, not finished) at t >= 0 seconds
+// past its delay.
+inline float TweenSystem::EasedProgress(const Hot& h, double t) {
+  // t >= 0, so truncation is the floor; one division serves both the loop and the progress.
+  double q = t / h.duration;
+  auto loop = static_cast<std::int64_t>(q);
+  float p = static_cast<float>(q - static_cast<double>(loop));
+  if (h.loopType == LoopType::Yoyo && (loop & 1)) p = 1 - p;
+  return EvaluateFast(h.ease, p);
+}
+
+// Writes a transform property (h.kind) at eased progress e, without the indirect call.
+inline void TweenSystem::WriteTransform(const Hot& h, float e) {
+  Vec3 v{h.from[0] + (h.to[0] - h.from[0]) * e, h.from[1] + (h.to[1] - h.from[1]) * e,
+         h.from[2] + (h.to[2] - h.from[2]) * e};
+  Transform& tr = T(h.target);
+  switch (h.kind) {
+    case kPositionProperty:
+      if (tr.parent()) {
+        tr.SetPosition(v);
+      } else {
+        tr.SetLocalPosition(v);
+      }
+      break;
+    case kLocalPositionProperty: tr.SetLocalPosition(v); break;
+    default: tr.SetLocalScale(v); break;
+  }
 }
 
 TweenSystem::Progress TweenSystem::Goto(std::uint32_t i, double x) {
-  Hot& h = hot_[i];
-  if (h.life && !h.life->alive) return Progress::Dead;
-  if (x < h.delay - kTimeEpsilon) return Progress::Waiting;
-  void* target = h.target ? h.target : &cold_[i];
-  if (!(h.flags & kStarted)) {
-    h.flags |= kStarted;
-    if (h.read) h.read(target, h.from);
+  Hot* h = &hot_[i];
+  const Warm* w = &warm_[i];
+  if (w->life && !w->life->alive) return Progress::Dead;
+  if (x < h->delay - kTimeEpsilon) return Progress::Waiting;
+  void* target = h->target ? h->target : &cold_[i];
+  if (!(h->flags & kStarted)) {
+    h->flags |= kStarted;
+    if (w->read) {
+      float from[4] = {0, 0, 0, 0};
+      w->read(target, from);  // a getter may create tweens and move hot_ and warm_
+      SetFrom4(i, from);
+      h = &hot_[i];
+      w = &warm_[i];
+    }
   }
-  double t = x - h.delay;
-  if (h.duration <= 0) {
+  // Within kTimeEpsilon before the delay's end counts as its end, not as the last loop's end.
+  double t = x > h->delay ? x - h->delay : 0.0;
+  double duration = h->duration;
+  if (duration <= 0 || (h->loops > 0 && t >= duration * h->loops - kTimeEpsilon)) {
     ApplyEnd(i);
     return Progress::Finished;
   }
-  if (h.loops > 0 && t >= static_cast<double>(h.duration) * h.loops - kTimeEpsilon) {
-    ApplyEnd(i);
-    return Progress::Finished;
+  if (!w->apply) return Progress::Running;
+  float e = EasedProgress(*h, t);
+  if (h->kind != kOtherProperty) {
+    WriteTransform(*h, e);
+    return Progress::Running;
   }
-  double loop = std::floor(t / h.duration);
-  float p = static_cast<float>((t - loop * h.duration) / h.duration);
-  if (h.loopType == LoopType::Yoyo && static_cast<std::int64_t>(loop) % 2 == 1) p = 1 - p;
-  float e = Evaluate(h.ease, p);
-  if (!h.apply) return Progress::Running;
-  float v[4];
-  if (h.rotation) {
-    Quat q = Quat::SlerpUnclamped({h.from[0], h.from[1], h.from[2], h.from[3]},
-                                  {h.to[0], h.to[1], h.to[2], h.to[3]}, e);
-    v[0] = q.x, v[1] = q.y, v[2] = q.z, v[3] = q.w;
+  float from[4], to[4], v[4];
+  From4(i, from);
+  To4(i, to);
+  if (w->rotation) {
+    Quat r = Quat::SlerpUnclamped({from[0], from[1], from[2], from[3]}, {to[0], to[1], to[2], to[3]}, e);
+    v[0] = r.x, v[1] = r.y, v[2] = r.z, v[3] = r.w;
   } else {
-    for (int k = 0; k < h.dims; ++k) v[k] = h.from[k] + (h.to[k] - h.from[k]) * e;
+    for (int k = 0; k < h->dims && k < 4; ++k) v[k] = from[k] + (to[k] - from[k]) * e;
   }
-  h.apply(target, v);
+  w->apply(target, v);
   return Progress::Running;
+}
+
+TweenSystem::Progress TweenSystem::GotoAny(std::uint32_t i, double x) {
+  return (hot_[i].flags & kSequence) ? GotoSequence(i, x) : Goto(i, x);
+}
+
+float TweenSystem::OneLoop(std::uint32_t i) const {
+  const Hot& h = hot_[i];
+  if (!(h.flags & kSequence)) return h.duration;
+  float span = 0;
+  for (auto& item : cold_[i].items)
+    span = std::max(span, item.at + (item.tween >= 0 ? FullDuration(static_cast<std::uint32_t>(item.tween)) : 0.0f));
+  return span;
 }
 
 float TweenSystem::FullDuration(std::uint32_t i) const {
   const Hot& h = hot_[i];
-  float one = h.duration;
-  if (h.flags & kSequence) {
-    one = 0;
-    for (auto& item : cold_[i].items)
-      one = std::max(one, item.at + (item.tween >= 0 ? FullDuration(static_cast<std::uint32_t>(item.tween)) : 0.0f));
-  }
-  return h.delay + one * static_cast<float>(h.loops > 0 ? h.loops : 1);
+  return h.delay + OneLoop(i) * static_cast<float>(h.loops > 0 ? h.loops : 1);
 }
 
-TweenSystem::Progress TweenSystem::GotoSequence(std::uint32_t i, double x) {
-  if (x < hot_[i].delay - kTimeEpsilon) return Progress::Waiting;
+void TweenSystem::Rewind(std::uint32_t i) {
+  cold_[i].seqLoop = 0;
+  // Latest member first, so that the earliest start value wins where members share a target.
+  std::vector<std::size_t> order(cold_[i].items.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return cold_[i].items[a].at > cold_[i].items[b].at; });
+  for (std::size_t k : order) {
+    SeqItem& item = cold_[i].items[k];
+    item.fired = false;
+    if (item.tween < 0) continue;
+    auto c = static_cast<std::uint32_t>(item.tween);
+    const Hot& h = hot_[c];
+    const Warm& w = warm_[c];
+    if (h.flags & kSequence) {
+      Rewind(c);
+    } else if ((h.flags & kStarted) && w.apply && !(w.life && !w.life->alive)) {
+      float from[4];
+      From4(c, from);
+      w.apply(h.target ? h.target : &cold_[c], from);
+    }
+  }
+}
+
+TweenSystem::Progress TweenSystem::GotoSequence(std::uint32_t i, double x, bool toEnd) {
+  const float delay = hot_[i].delay;
+  if (!toEnd && x < delay - kTimeEpsilon) return Progress::Waiting;
   hot_[i].flags |= kStarted;
-  float length = FullDuration(i) - hot_[i].delay;
-  std::int32_t loops = hot_[i].loops;
-  if (loops > 0) length /= static_cast<float>(loops);
-  double t = x - hot_[i].delay;
-  bool finished = length <= 0 || (loops > 0 && t >= static_cast<double>(length) * loops - kTimeEpsilon);
-  std::int32_t loop = finished ? std::max(loops - 1, 0)
-                               : static_cast<std::int32_t>(length > 0 ? std::floor(t / length) : 0);
+  const double length = OneLoop(i);
+  const std::int32_t loops = hot_[i].loops;
+  const double t = x > delay ? x - delay : 0.0;
+  bool finished = length <= 0 || (loops > 0 && t >= length * loops - kTimeEpsilon);
+  std::int64_t loop;
+  if (finished) {
+    loop = std::max<std::int64_t>(loops - 1, 0);
+  } else if (toEnd) {
+    // Completing: to the end of the last loop, or of the current one when they are endless.
+    loop = loops > 0 ? loops - 1 : std::max<std::int64_t>(cold_[i].seqLoop, static_cast<std::int64_t>(t / length));
+    finished = true;
+  } else {
+    loop = static_cast<std::int64_t>(std::floor(t / length));
+  }
 
   // Plays the members up to sequence time `local` of the current loop.
   auto playTo = [&](double local) {
-    std::size_t n = cold_[i].items.size();
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = 0; k < cold_[i].items.size(); ++k) {
       SeqItem& item = cold_[i].items[k];
       if (item.fired || local < item.at - kTimeEpsilon) continue;
       if (item.tween < 0) {
         item.fired = true;
-        auto cb = item.callback;
-        RunCallback(cb);
+        RunCallback(item.callback, "tween callback");
       } else {
         auto c = static_cast<std::uint32_t>(item.tween);
-        Progress p = Goto(c, local - item.at);
+        Progress p = GotoAny(c, local - item.at);
+        if (!(hot_[i].flags & kAlive)) return;
         if (p == Progress::Finished || p == Progress::Dead) {
           cold_[i].items[k].fired = true;
-          if (p == Progress::Finished) RunCallback(cold_[c].onComplete);
+          if (p == Progress::Finished)
+            RunCallback(cold_[c].onComplete, (hot_[c].flags & kDelayedCall) ? "delayed call" : "tween callback");
         }
       }
       if (!(hot_[i].flags & kAlive)) return;  // a callback killed the sequence
     }
   };
 
-  // Close earlier loops first, then restart the members for the new one.
+  // Close earlier loops first, then rewind the members for the new one.
   while (cold_[i].seqLoop < loop) {
     playTo(length + 1.0);
     if (!(hot_[i].flags & kAlive)) return Progress::Dead;
-    ++cold_[i].seqLoop;
-    for (auto& item : cold_[i].items) item.fired = false;
+    std::int64_t next = cold_[i].seqLoop + 1;
+    Rewind(i);
+    cold_[i].seqLoop = next;
   }
-  double local = finished ? length + 1.0 : t - static_cast<double>(loop) * length;
-  float eased = length > 0 ? Evaluate(hot_[i].ease, static_cast<float>(std::min(local / length, 1.0))) * length
-                           : 0.0f;
-  playTo(finished ? length + 1.0 : eased);
+  double at = length + 1.0;
+  if (!finished) {
+    double local = t - static_cast<double>(loop) * length;
+    at = Evaluate(hot_[i].ease, static_cast<float>(std::min(local / length, 1.0))) * length;
+  }
+  playTo(at);
   if (!(hot_[i].flags & kAlive)) return Progress::Dead;
   return finished ? Progress::Finished : Progress::Running;
 }
@@ -235,52 +397,127 @@ TweenSystem::Progress TweenSystem::GotoSequence(std::uint32_t i, double x) {
 void TweenSystem::Finish(std::uint32_t i, bool complete) {
   if (!(hot_[i].flags & kAlive)) return;
   if (complete) {
-    if (hot_[i].flags & kSequence) {
-      GotoSequence(i, 1e12);
-    } else {
+    Progress p = Protect([&] {
+      if (hot_[i].flags & kSequence) return GotoSequence(i, 0, true);
       Hot& h = hot_[i];
-      if (!(h.life && !h.life->alive)) {
-        if (!(h.flags & kStarted)) {
-          h.flags |= kStarted;
-          if (h.read) h.read(h.target ? h.target : &cold_[i], h.from);
+      const Warm& w = warm_[i];
+      if (w.life && !w.life->alive) return Progress::Dead;
+      if (!(h.flags & kStarted)) {
+        h.flags |= kStarted;
+        if (w.read) {
+          float from[4] = {0, 0, 0, 0};
+          w.read(h.target ? h.target : &cold_[i], from);
+          SetFrom4(i, from);
         }
-        ApplyEnd(i);
       }
-    }
+      ApplyEnd(i);
+      return Progress::Finished;
+    });
     if (!(hot_[i].flags & kAlive)) return;
-    auto cb = std::move(cold_[i].onComplete);
-    Free(i);
-    RunCallback(cb);
-    return;
+    if (p == Progress::Finished) {
+      auto cb = std::move(cold_[i].onComplete);
+      const char* handler = (hot_[i].flags & kDelayedCall) ? "delayed call" : "tween callback";
+      Free(i);
+      RunCallback(std::move(cb), handler);
+      return;
+    }
   }
   Free(i);
 }
 
-void TweenSystem::Update() {
-  std::size_t n = active_.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    std::uint32_t i = active_[k];
-    Hot& h = hot_[i];
-    if (!(h.flags & kAlive) || (h.flags & kChild)) continue;
-    double x = Now(h) - h.start;
-    Progress p = (h.flags & kSequence) ? GotoSequence(i, x) : Goto(i, x);
+// The tween step for active_[k] when it is not a running transform tween: delays, starts,
+// endings, callbacks, sequences, other properties. Returns the new count of kept entries.
+std::size_t TweenSystem::StepSlow(std::size_t k, std::size_t kept, const double* now) {
+  std::uint32_t i = active_[k];
+  if ((hot_[i].flags & (kAlive | kChild)) == kAlive) {
+    double x = now[(hot_[i].flags & kIgnoreTimeScale) ? 1 : 0] - hot_[i].start;
+    Progress p = (hot_[i].flags & kSequence) ? Protect([&] { return GotoSequence(i, x); })
+                                             : Protect([&] { return Goto(i, x); });
     if (p == Progress::Dead) {
       Free(i);
-    } else if (p == Progress::Finished) {
+    } else if (p == Progress::Finished && (hot_[i].flags & kAlive)) {
       auto cb = std::move(cold_[i].onComplete);
+      const char* handler = (hot_[i].flags & kDelayedCall) ? "delayed call" : "tween callback";
       Free(i);
-      RunCallback(cb);
+      RunCallback(std::move(cb), handler);  // game code: may create, kill or complete tweens
     }
   }
-  // Drop finished ones; keep tweens created during this step.
-  std::erase_if(active_, [this](std::uint32_t i) {
-    return !(hot_[i].flags & kAlive) || (hot_[i].flags & kChild);
-  });
+  std::uint16_t& flags = hot_[i].flags;
+  active_[k] = kNoSlot;
+  if ((flags & (kAlive | kChild)) == kAlive) {
+    active_[kept++] = i;
+  } else {
+    flags &= ~kListed;
+    if (!(flags & kAlive)) free_.push_back(i);
+  }
+  return kept;
+}
+
+void TweenSystem::Update() {
+  const Clock& clock = world_.clock();
+  const double now[2] = {clock.time(), clock.realTime()};
+  updating_ = true;
+  // One pass advances every tween and compacts the list: kept entries move down to `kept`;
+  // vacated ones hold kNoSlot until the pass ends. Tweens created meanwhile are appended past
+  // `n` and start in the next frame.
+  const std::size_t n = active_.size();
+  std::size_t kept = 0;
+  // Liveness checks cost a cache miss each. When no object has died since the last step that
+  // checked every target, all targets are still alive and the checks can be skipped.
+  const std::uint64_t deathsAtStart = Object::DeathCount();
+  bool targetsKnownAlive = deathsAtStart == checkedDeaths_;
+  // Game code runs only inside StepSlow; these stay valid until it returns.
+  std::uint32_t* list = active_.data();
+  Hot* hot = hot_.data();
+  const Warm* warm = warm_.data();
+  // Targets lie scattered in memory: fetch those of the tweens a few steps ahead.
+  constexpr std::size_t kAhead = 24;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) {
+      std::uint32_t j = list[k + kAhead];
+      if (j != kNoSlot) {
+        // A transform keeps its parent and local position within its bytes 32..63.
+        const char* target = static_cast<const char*>(hot[j].target);
+        __builtin_prefetch(target + 32, 1);
+        __builtin_prefetch(target + 63, 1);
+      }
+    }
+    std::uint32_t i = list[k];
+    if (i == kNoSlot) continue;
+    Hot& h = hot[i];
+    // Fast path, the common case: a started transform tween in the middle of its run, whose
+    // target is alive. The same arithmetic as Goto, without the calls.
+    if ((h.flags & (kAlive | kChild | kSequence | kStarted)) == (kAlive | kStarted) && h.kind != kOtherProperty &&
+        (targetsKnownAlive || !(warm[i].life && !warm[i].life->alive))) {
+      double t = now[(h.flags & kIgnoreTimeScale) ? 1 : 0] - h.start - h.delay;
+      if (t >= -kTimeEpsilon && h.duration > 0 &&
+          (h.loops <= 0 || t < h.duration * static_cast<double>(h.loops) - kTimeEpsilon)) {
+        WriteTransform(h, EasedProgress(h, t > 0 ? t : 0.0));
+        if (kept != k) {
+          list[kept] = i;
+          list[k] = kNoSlot;
+        }
+        ++kept;
+        continue;
+      }
+    }
+    kept = StepSlow(k, kept, now);
+    list = active_.data();
+    hot = hot_.data();
+    warm = warm_.data();
+    targetsKnownAlive = Object::DeathCount() == checkedDeaths_;
+  }
+  for (std::size_t k = n; k < active_.size(); ++k) active_[kept++] = active_[k];
+  active_.resize(kept);
+  // Every target was checked (or covered) as of the deaths counted at the start; deaths during
+  // the step leave the next step to check again.
+  if (Object::DeathCount() == deathsAtStart) checkedDeaths_ = deathsAtStart;
+  updating_ = false;
 }
 
 std::size_t TweenSystem::ActiveCount() const {
   return static_cast<std::size_t>(std::count_if(active_.begin(), active_.end(), [this](std::uint32_t i) {
-    return (hot_[i].flags & kAlive) && !(hot_[i].flags & kChild);
+    return i != kNoSlot && (hot_[i].flags & (kAlive | kChild)) == kAlive;
   }));
 }
 
@@ -288,7 +525,7 @@ int TweenSystem::Kill(const void* target, bool complete) {
   int count = 0;
   std::vector<std::uint32_t> matches;
   for (std::uint32_t i : active_)
-    if ((hot_[i].flags & kAlive) && !(hot_[i].flags & kChild) && cold_[i].identity == target)
+    if (i != kNoSlot && (hot_[i].flags & (kAlive | kChild)) == kAlive && cold_[i].identity == target)
       matches.push_back(i);
   for (std::uint32_t i : matches) {
     if (!(hot_[i].flags & kAlive)) continue;
@@ -299,8 +536,16 @@ int TweenSystem::Kill(const void* target, bool complete) {
 }
 
 void TweenSystem::KillAll() {
-  for (std::uint32_t i : active_)
-    if ((hot_[i].flags & kAlive) && !(hot_[i].flags & kChild)) Free(i);
+  for (std::size_t k = 0; k < active_.size(); ++k) {
+    std::uint32_t i = active_[k];
+    if (i != kNoSlot && (hot_[i].flags & (kAlive | kChild)) == kAlive) Free(i);
+  }
+  if (updating_) return;  // the running tween step drops them from the list
+  for (std::uint32_t i : active_) {
+    if (i == kNoSlot) continue;
+    hot_[i].flags &= ~kListed;
+    if (!(hot_[i].flags & kAlive)) free_.push_back(i);
+  }
   active_.clear();
 }
 
@@ -366,7 +611,7 @@ float Tween::Duration() const {
 
 Tween& Tween::Append(Tween t) {
   if (!IsActive() || !t.IsActive() || t.sys_ != sys_) return *this;
-  return Insert(Duration(), t);
+  return Insert(sys_->OneLoop(index_), t);
 }
 Tween& Tween::Join(Tween t) {
   if (!IsActive() || !t.IsActive() || t.sys_ != sys_) return *this;
@@ -385,7 +630,7 @@ Tween& Tween::AppendInterval(float seconds) {
 }
 Tween& Tween::AppendCallback(std::function<void()> callback) {
   if (!IsActive()) return *this;
-  return InsertCallback(Duration(), std::move(callback));
+  return InsertCallback(sys_->OneLoop(index_), std::move(callback));
 }
 Tween& Tween::InsertCallback(float at, std::function<void()> callback) {
   if (!IsActive()) return *this;
@@ -396,23 +641,6 @@ Tween& Tween::InsertCallback(float at, std::function<void()> callback) {
 // ---------------------------------------------------------------- transform tweens
 
 namespace {
-Transform& T(void* p) { return *static_cast<Transform*>(p); }
-void Put(float* v, Vec3 a) { v[0] = a.x, v[1] = a.y, v[2] = a.z; }
-void Put(float* v, Quat q) { v[0] = q.x, v[1] = q.y, v[2] = q.z, v[3] = q.w; }
-Quat GetQ(const float* v) { return {v[0], v[1], v[2], v[3]}; }
-
-const TweenProperty kPosition{[](void* t, const float* v) { T(t).SetPosition({v[0], v[1], v[2]}); },
-                              [](void* t, float* v) { Put(v, T(t).position()); }, 3, false};
-const TweenProperty kLocalPosition{
-    [](void* t, const float* v) { T(t).SetLocalPosition({v[0], v[1], v[2]}); },
-    [](void* t, float* v) { Put(v, T(t).localPosition()); }, 3, false};
-const TweenProperty kRotation{[](void* t, const float* v) { T(t).SetRotation(GetQ(v)); },
-                              [](void* t, float* v) { Put(v, T(t).rotation()); }, 4, true};
-const TweenProperty kLocalRotation{[](void* t, const float* v) { T(t).SetLocalRotation(GetQ(v)); },
-                                   [](void* t, float* v) { Put(v, T(t).localRotation()); }, 4, true};
-const TweenProperty kScale{[](void* t, const float* v) { T(t).SetLocalScale({v[0], v[1], v[2]}); },
-                           [](void* t, float* v) { Put(v, T(t).localScale()); }, 3, false};
-
 Tween Make(const TweenProperty& p, Transform& t, const float* to, float duration) {
   return World::Current().tweens().Create(p, &t, &t, to, duration);
 }

@@ -7,9 +7,19 @@
 // and completes in the first frame whose time is at or past t + delay + duration * loops
 // (less kTimeEpsilon), where it takes its end value exactly and then calls OnComplete.
 // `from` is read from the target when the tween starts, i.e. when its delay is over.
-// A tween whose target has died is killed silently: no value, no callback.
+// A tween whose target has died is killed silently: no value, no callback (completing it too).
+// For a getter/setter tween a NullReferenceError from its getter or setter counts as a dead
+// target; any other failure there is logged at error level ("tween update") and ends that tween.
+// A failing OnComplete or sequence callback is logged as a "tween callback", a failing delayed
+// call as a "delayed call".
+//
+// Sequences play their members on the sequence's own time (eased by the sequence's ease, Linear
+// by default). Each new loop first rewinds the members to their start values. Sequences loop by
+// restarting only; a Yoyo loop type on a sequence restarts too. Completing a sequence plays it to
+// the end of its last loop, or of its current loop when it loops endlessly.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -109,27 +119,35 @@ class TweenSystem {
     kIgnoreTimeScale = 1 << 2,
     kSequence = 1 << 3,
     kChild = 1 << 4,
-    kDone = 1 << 5,  // a sequence member that has finished in the current loop
+    kListed = 1 << 5,       // its index is in active_; the slot is reused only once it leaves the list
+    kDelayedCall = 1 << 6,  // failures of its callback are reported as a delayed call's
   };
   enum class Progress { Waiting, Running, Finished, Dead };
+  // Marks a vacated entry of active_ while the tween step compacts the list.
+  static constexpr std::uint32_t kNoSlot = ~0u;
 
-  // Touched every frame: kept small and together.
-  struct Hot {
+  // What the tween step reads for a running transform tween: one cache line per tween.
+  struct alignas(64) Hot {
     double start = 0;
     float delay = 0, duration = 0;
     std::int32_t loops = 1;
-    std::uint32_t generation = 0;
     std::uint16_t flags = 0;
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
+    std::uint8_t kind = 0;  // a transform property the tween step writes directly, or 0
     std::uint8_t dims = 0;
-    bool rotation = false;
     void* target = nullptr;
+    float from[3] = {0, 0, 0};  // the fourth value (a rotation's w) is in Warm
+    float to[3] = {0, 0, 0};
+  };
+  // The rest of what plain tweens need, in a parallel array.
+  struct Warm {
     const Liveness* life = nullptr;
     void (*apply)(void*, const float*) = nullptr;
     void (*read)(void*, float*) = nullptr;
-    float from[4] = {0, 0, 0, 0};
-    float to[4] = {0, 0, 0, 0};
+    std::uint32_t generation = 0;
+    float fromW = 0, toW = 0;
+    bool rotation = false;
   };
   struct SeqItem {
     float at;
@@ -145,29 +163,47 @@ class TweenSystem {
     std::function<void(float)> setter;
     std::vector<SeqItem> items;
     float lastAt = 0;
-    double seqLocal = -1;  // sequence time reached so far in the current loop
-    std::int32_t seqLoop = 0;
+    std::int64_t seqLoop = 0;  // the loop of a sequence that its members have reached
   };
 
   std::uint32_t Allocate();
   void Free(std::uint32_t i);
   bool Valid(const Tween& t) const;
-  double Now(const Hot& h) const;
   // Sets the value of a plain tween at x seconds after its creation.
   Progress Goto(std::uint32_t i, double x);
-  Progress GotoSequence(std::uint32_t i, double x);
+  static float EasedProgress(const Hot& h, double t);
+  static void WriteTransform(const Hot& h, float e);
+  // The same for a sequence; `toEnd` plays the current loop (all loops, when finite) to its end.
+  Progress GotoSequence(std::uint32_t i, double x, bool toEnd = false);
+  Progress GotoAny(std::uint32_t i, double x);
+  [[gnu::noinline]] std::size_t StepSlow(std::size_t k, std::size_t kept, const double* now);
+  // Runs Goto/GotoSequence, turning a failing getter or setter into the tween's death.
+  template <class F>
+  Progress Protect(F&& step);
+  // Puts the members of sequence i back to their start values, for the next loop.
+  void Rewind(std::uint32_t i);
   void ApplyEnd(std::uint32_t i);
+  // All four start or end values of tween i.
+  void From4(std::uint32_t i, float* v) const;
+  void To4(std::uint32_t i, float* v) const;
+  void SetFrom4(std::uint32_t i, const float* v);
   // Ends tween i: end value and callbacks when `complete`; frees it unless it is a child.
   void Finish(std::uint32_t i, bool complete);
-  void RunCallback(const std::function<void()>& cb);
+  void RunCallback(std::function<void()> cb, const char* handler);
   void Adopt(std::uint32_t seq, std::uint32_t child, float at);
+  // One play of tween i (a sequence: its members' span), delay and loops excluded.
+  float OneLoop(std::uint32_t i) const;
   float FullDuration(std::uint32_t i) const;
 
   World& world_;
   std::vector<Hot> hot_;
-  std::vector<Cold> cold_;
+  std::vector<Warm> warm_;
+  std::deque<Cold> cold_;  // a deque: a running getter or setter lives here while tweens are created
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> active_;
+  bool updating_ = false;
+  // Object::DeathCount() when the tween step last found every listed target checked.
+  std::uint64_t checkedDeaths_ = ~std::uint64_t{0};
 };
 
 // Tweens of transforms and other common targets, against the current world.

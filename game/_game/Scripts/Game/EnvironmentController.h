@@ -1,6 +1,6 @@
 #pragma once
-// The shop's fixed set: the table (and, with the flavour pick, the funnel).
-// STAND-IN: only the table is known until the scene services are built.
+// The shop's fixed set: the table and the funnel into which flavours are poured. A scene
+// singleton (warning variant); its creation step is the registration only.
 
 #include "Common/Runtime/Scripts/SceneSingleton.h"
 #include "engine/content/Field.h"
@@ -11,11 +11,15 @@ class EnvironmentController : public engine::Behaviour {
  public:
   inline static engine::Ref<EnvironmentController> Instance;
   engine::Ref<engine::GameObject> Table;
+  engine::Ref<engine::GameObject> Funnel;
 
-  void VisitFields(engine::FieldVisitor& v) override { v("Table", Table); }
+  void VisitFields(engine::FieldVisitor& v) override {
+    v("Table", Table);
+    v("Funnel", Funnel);
+  }
 
  protected:
-  void Awake() override { RegisterSceneSingleton(Instance, this, SingletonVariant::Warning); }
+  void Awake() override;
 };
 
 }  // namespace game

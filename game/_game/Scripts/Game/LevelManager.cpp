@@ -14,10 +14,15 @@
 namespace game {
 
 void LevelManager::Awake() {
-  if (RegisterSceneSingleton(Instance, this, SingletonVariant::Warning)) return;
+  if (RegisterSceneSingleton(Instance, this, SingletonVariant::Warning)) {
+    // A discarded copy still reaches the start step of its frame before it is destroyed.
+    _discarded = true;
+    return;
+  }
 }
 
 void LevelManager::Start() {
+  if (_discarded) return;
   // Runs after every creation step of the main scene.
   ClearOldLevel();
   SetupLevel();

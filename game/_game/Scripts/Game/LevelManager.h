@@ -51,6 +51,7 @@ class LevelManager : public QuorGameManager {
   engine::Ref<engine::Transform> _liveLevel;
   engine::Shared<LevelSo> _liveSo;
   engine::Ref<GameStatesManager> _liveGameStatesManager;
+  bool _discarded = false;  // a duplicate: it does nothing
 };
 
 }  // namespace game

@@ -1,12 +1,13 @@
 #pragma once
-// The shop's light, which casts the fluid's shadows.
-// STAND-IN: the shadow-map component comes with the fluid; until then it keeps the list of
-// fluid renderers it is given.
+// The shop's light: keeps the fluid's shadow-map component informed of the current level's
+// fluid particle renderers, so that the liquid casts shadows. A scene singleton (error variant)
+// whose duplicate still fetches its component.
 
 #include <vector>
 
 #include "Common/Runtime/Scripts/SceneSingleton.h"
 #include "engine/fluid/FluidParticleRenderer.h"
+#include "engine/fluid/FluidRenderers.h"
 
 namespace game {
 
@@ -14,15 +15,21 @@ class LightController : public engine::Behaviour {
  public:
   inline static engine::Ref<LightController> Instance;
 
-  void SubscribeFluidRenderer(engine::Ref<engine::FluidParticleRenderer> renderer) { _renderers.push_back(renderer); }
-  void ResetRendererList() { _renderers.clear(); }
-  const std::vector<engine::Ref<engine::FluidParticleRenderer>>& renderers() const { return _renderers; }
+  // Appends the renderer and hands the shadow-map component a new array of the whole list.
+  void SubscribeFluidRenderer(engine::Ref<engine::FluidParticleRenderer> renderer);
+  // Empties the list; the shadow-map component keeps its array until the next subscription.
+  void ResetRendererList();
+
+  const std::vector<engine::Ref<engine::FluidParticleRenderer>>& renderers() const {
+    return _particleRenderers.items();
+  }
 
  protected:
-  void Awake() override { RegisterSceneSingleton(Instance, this, SingletonVariant::Error); }
+  void Awake() override;
 
  private:
-  std::vector<engine::Ref<engine::FluidParticleRenderer>> _renderers;
+  engine::List<engine::Ref<engine::FluidParticleRenderer>> _particleRenderers;
+  engine::Ref<engine::FluidShadowMap> _shadowmapExposer;
 };
 
 }  // namespace game

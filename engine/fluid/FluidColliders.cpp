@@ -1,0 +1,326 @@
+#include "engine/fluid/FluidColliders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeName.h"
+#include "engine/core/World.h"
+#include "engine/fluid/FluidSolver.h"
+
+namespace engine {
+
+namespace {
+
+float& Axis(Vec3& v, int a) { return a == 0 ? v.x : (a == 1 ? v.y : v.z); }
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Scale across the local Y axis (radii) and along it (heights) of a surface of revolution.
+float RadialScale(Vec3 s) { return std::max(std::fabs(s.x), std::fabs(s.z)); }
+float AxialScale(Vec3 s) { return std::fabs(s.y); }
+float MaxScale(Vec3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+
+}  // namespace
+
+FluidPose FluidPose::Lerp(const FluidPose& a, const FluidPose& b, float t) {
+  if (t <= 0) return a;
+  if (t >= 1) return b;
+  return {Vec3::Lerp(a.position, b.position, t), Quat::Slerp(a.rotation, b.rotation, t)};
+}
+
+// ---------------------------------------------------------------- base
+
+void FluidCollider::OnEnable() { FluidSolver::Of(world()).Add(*this); }
+
+void FluidCollider::OnDisable() {
+  if (FluidSolver* solver = FluidSolver::Find(world())) solver->Remove(*this);
+}
+
+void FluidCollider::Validate() { CheckField("friction", friction, 0, 0.3f); }
+
+void FluidCollider::Warn(const char* field, const std::string& value, const std::string& used) {
+  std::string text = ShortTypeName(typeid(*this));
+  text += " on '";
+  text += name();
+  text += "': field '";
+  text += field;
+  text += "' is ";
+  text += value;
+  text += "; using ";
+  text += used;
+  world().log().Write(LogLevel::Warning, text);
+}
+
+void FluidCollider::CheckField(const char* field, float& value, float min, float fallback) {
+  if (std::isfinite(value) && value >= min) return;
+  Warn(field, std::to_string(value), std::to_string(fallback));
+  value = fallback;
+}
+
+void FluidCollider::CheckField(const char* field, Vec3& value, float min, Vec3 fallback) {
+  if (Finite(value) && value.x >= min && value.y >= min && value.z >= min) return;
+  auto text = [](Vec3 v) {
+    std::string t = "[";
+    t += std::to_string(v.x);
+    t += ", ";
+    t += std::to_string(v.y);
+    t += ", ";
+    t += std::to_string(v.z);
+    t += "]";
+    return t;
+  };
+  Warn(field, text(value), text(fallback));
+  value = fallback;
+}
+
+// ---------------------------------------------------------------- plane
+
+bool FluidColliderPlane::Project(const FluidStart&, Vec3& p, float r, Vec3& normal) const {
+  if (p.y >= r) return false;
+  p.y = r;
+  normal = Vec3::Up();
+  return true;
+}
+
+// ---------------------------------------------------------------- box
+
+void FluidColliderBox::Validate() {
+  FluidCollider::Validate();
+  CheckField("center", center, -1e30f, Vec3{});
+  CheckField("size", size, 0, Vec3::One());
+}
+
+bool FluidColliderBox::Prepare(Vec3 scale) {
+  c_ = Vec3::Scale(center, scale);
+  half_ = Vec3::Scale(size, {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}) * 0.5f;
+  return Finite(c_) && Finite(half_) && half_.x >= 0 && half_.y >= 0 && half_.z >= 0;
+}
+
+float FluidColliderBox::Reach() const { return c_.Length() + half_.Length(); }
+
+bool FluidColliderBox::Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const {
+  Vec3 d = p - c_;
+  Vec3 e = half_ + Vec3{r, r, r};
+  if (std::fabs(d.x) >= e.x || std::fabs(d.y) >= e.y || std::fabs(d.z) >= e.z) return false;
+  // Leave through the face it came in by (where the start of the step was furthest outside);
+  // a particle that was already inside leaves by the nearest face.
+  Vec3 d0 = from.Local() - c_;
+  int axis = -1;
+  float sign = 1;
+  float best = 0;
+  for (int a = 0; a < 3; ++a) {
+    float out = std::fabs(Axis(d0, a)) - Axis(e, a);
+    if (out > best) {
+      best = out;
+      axis = a;
+      sign = Axis(d0, a) >= 0 ? 1.0f : -1.0f;
+    }
+  }
+  if (axis < 0) {
+    float least = 0;
+    for (int a = 0; a < 3; ++a) {
+      float depth = Axis(e, a) - std::fabs(Axis(d, a));
+      if (axis < 0 || depth < least) {
+        least = depth;
+        axis = a;
+        sign = Axis(d, a) >= 0 ? 1.0f : -1.0f;
+      }
+    }
+  }
+  Axis(d, axis) = sign * Axis(e, axis);
+  p = c_ + d;
+  normal = {};
+  Axis(normal, axis) = sign;
+  return true;
+}
+
+// ---------------------------------------------------------------- sphere
+
+void FluidColliderSphere::Validate() {
+  FluidCollider::Validate();
+  CheckField("center", center, -1e30f, Vec3{});
+  CheckField("radius", radius, 0, 0.5f);
+}
+
+bool FluidColliderSphere::Prepare(Vec3 scale) {
+  c_ = Vec3::Scale(center, scale);
+  r_ = radius * MaxScale(scale);
+  return Finite(c_) && std::isfinite(r_) && r_ >= 0;
+}
+
+float FluidColliderSphere::Reach() const { return c_.Length() + r_; }
+
+bool FluidColliderSphere::Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const {
+  Vec3 d = p - c_;
+  float reach = r_ + r;
+  float len2 = Vec3::Dot(d, d);
+  if (len2 >= reach * reach) return false;
+  float len = std::sqrt(len2);
+  Vec3 dir;
+  if (len > 1e-9f) {
+    dir = d / len;
+  } else {
+    // At the very centre: leave towards where it came from, or up.
+    dir = (from.Local() - c_).Normalized();
+    if (dir == Vec3{}) dir = Vec3::Up();
+  }
+  p = c_ + dir * reach;
+  normal = dir;
+  return true;
+}
+
+// ---------------------------------------------------------------- shells
+
+float FluidShellProfile::Reach() const {
+  float reach = 0;
+  for (int i = 0; i < count; ++i) reach = std::max(reach, std::hypot(points[i].s, points[i].y));
+  return reach + halfThickness;
+}
+
+bool FluidShellProfile::Finish() {
+  segmentCount_ = 0;
+  if (!std::isfinite(halfThickness) || halfThickness < 0) return false;
+  for (int k = 0; k + 1 < count; ++k) {
+    Point a = points[k], b = points[k + 1];
+    if (!std::isfinite(a.s) || !std::isfinite(a.y) || !std::isfinite(b.s) || !std::isfinite(b.y)) return false;
+    float ds = b.s - a.s, dy = b.y - a.y;
+    float len = std::sqrt(ds * ds + dy * dy);
+    if (len < 1e-9f) continue;
+    segments_[segmentCount_++] = {a, b, ds / len, dy / len, len, std::min(a.s, b.s), std::max(a.s, b.s),
+                                  std::min(a.y, b.y), std::max(a.y, b.y)};
+  }
+  return segmentCount_ > 0;
+}
+
+bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const {
+  // Work in the meridian half-plane through the particle: (distance from the axis, height).
+  // The nearest point of a surface of revolution lies in that half-plane, so distances there
+  // are exact.
+  const float reach = r + halfThickness;
+  float s = std::sqrt(p.x * p.x + p.z * p.z);
+  float y = p.y;
+  bool hit = false, started = false;
+  float ns = 0, ny = 0;
+  float s0 = 0, y0 = 0;
+  float sign = 1;  // -1 once pushed across the axis into the opposite half-plane
+  for (int k = 0; k < segmentCount_; ++k) {
+    const Segment& g = segments_[k];
+    if (s < g.sMin - reach || s > g.sMax + reach || y < g.yMin - reach || y > g.yMax + reach) continue;
+    const float nus = -g.ty, nuy = g.ts;  // the wall's normal towards its inner side
+    const float rs = s - g.a.s, ry = y - g.a.y;
+    const float u = rs * g.ts + ry * g.ty;
+    const float sd = rs * nus + ry * nuy;
+    if (u >= 0 && u <= g.len) {
+      // Along the wall: keep the particle on the side it started the step on, however far it
+      // got, so nothing tunnels through a thin wall.
+      if (!started) {
+        Vec3 f = from.Local();
+        s0 = std::sqrt(f.x * f.x + f.z * f.z);
+        y0 = f.y;
+        started = true;
+      }
+      const float r0s = s0 - g.a.s, r0y = y0 - g.a.y;
+      const float u0 = r0s * g.ts + r0y * g.ty;
+      const float sd0 = r0s * nus + r0y * nuy;
+      const bool startedAlong = u0 >= -reach && u0 <= g.len + reach;
+      const float side = (startedAlong ? sd0 : sd) >= 0 ? 1.0f : -1.0f;
+      if (side * sd < reach) {
+        const float shift = side * reach - sd;
+        s += nus * shift;
+        y += nuy * shift;
+        ns = nus * side;
+        ny = nuy * side;
+        hit = true;
+      }
+    } else {
+      // Past an end of the wall: the rounded rim.
+      const Point& end = u < 0 ? g.a : g.b;
+      float qs = s - end.s, qy = y - end.y;
+      const float d = std::sqrt(qs * qs + qy * qy);
+      if (d < reach) {
+        if (d > 1e-9f) {
+          qs /= d;
+          qy /= d;
+        } else {
+          const float side = sd >= 0 ? 1.0f : -1.0f;
+          qs = nus * side;
+          qy = nuy * side;
+        }
+        s = end.s + qs * reach;
+        y = end.y + qy * reach;
+        ns = qs;
+        ny = qy;
+        hit = true;
+      }
+    }
+    if (s < 0) {  // pushed across the axis: carry on in the opposite half-plane
+      s = -s;
+      ns = -ns;
+      sign = -sign;
+    }
+  }
+  if (!hit) return false;
+  const float len = std::sqrt(p.x * p.x + p.z * p.z);
+  float ex = 1, ez = 0;
+  if (len > 1e-9f) {
+    ex = p.x / len;
+    ez = p.z / len;
+  }
+  ex *= sign;
+  ez *= sign;
+  p = {ex * s, y, ez * s};
+  normal = Vec3{ex * ns, ny, ez * ns}.Normalized();
+  return true;
+}
+
+void FluidColliderFunnel::Validate() {
+  FluidCollider::Validate();
+  CheckField("topRadius", topRadius, 1e-4f, 0.05f);
+  CheckField("spoutRadius", spoutRadius, 0, 0.01f);
+  CheckField("height", height, 1e-4f, 0.06f);
+  CheckField("spoutLength", spoutLength, 0, 0.0f);
+  CheckField("wallThickness", wallThickness, 0, 0.002f);
+}
+
+bool FluidColliderFunnel::Prepare(Vec3 scale) {
+  float rs = RadialScale(scale), ys = AxialScale(scale);
+  shell_.count = 0;
+  shell_.points[shell_.count++] = {spoutRadius * rs, 0};
+  if (spoutLength > 0) shell_.points[shell_.count++] = {spoutRadius * rs, spoutLength * ys};
+  shell_.points[shell_.count++] = {topRadius * rs, (std::max(0.0f, spoutLength) + height) * ys};
+  shell_.halfThickness = 0.5f * wallThickness * std::min(rs, ys);
+  for (int i = 0; i < shell_.count; ++i)
+    if (!(shell_.points[i].s >= 0)) return false;
+  return shell_.Finish();
+}
+
+void FluidColliderCup::Validate() {
+  FluidCollider::Validate();
+  CheckField("radius", radius, 1e-4f, 0.03f);
+  CheckField("height", height, 1e-4f, 0.08f);
+  CheckField("wallThickness", wallThickness, 0, 0.002f);
+}
+
+bool FluidColliderCup::Prepare(Vec3 scale) {
+  float rs = RadialScale(scale), ys = AxialScale(scale);
+  shell_.count = 3;
+  shell_.points[0] = {0, 0};
+  shell_.points[1] = {radius * rs, 0};
+  shell_.points[2] = {radius * rs, height * ys};
+  shell_.halfThickness = 0.5f * wallThickness * std::min(rs, ys);
+  return shell_.points[2].s > 0 && shell_.Finish();
+}
+
+bool FluidColliderCup::Contains(Vec3 world) const {
+  const Transform& t = transform();
+  Vec3 scale = t.lossyScale();
+  float rs = RadialScale(scale), ys = AxialScale(scale);
+  float half = 0.5f * wallThickness * std::min(rs, ys);
+  Vec3 l = t.rotation().Conjugate() * (world - t.position());
+  float s = std::sqrt(l.x * l.x + l.z * l.z);
+  return s <= radius * rs - half && l.y >= half && l.y <= height * ys;
+}
+
+}  // namespace engine

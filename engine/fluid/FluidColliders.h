@@ -1,0 +1,214 @@
+#pragma once
+// The shapes fluid particles collide with, placed by designers as components. Each shape is
+// described in its object's local frame (position and rotation of the transform; the lossy
+// scale multiplies its sizes) and follows the object when it moves: the solver samples each
+// collider's pose once per frame and sweeps it between the last pose and the new one.
+//
+//   FluidColliderPlane   the half-space below the object's local XZ plane is solid (floor, table).
+//   FluidColliderBox     a solid box of `size` around `center`.
+//   FluidColliderSphere  a solid ball of `radius` around `center`.
+//   FluidColliderFunnel  an open cone, wall of `wallThickness`: the spout's lower end at the local
+//                        origin (a tube of `spoutRadius` and `spoutLength` up the local Y axis),
+//                        then the cone widening to `topRadius` over `height`. Liquid poured in
+//                        at the top runs out through the spout.
+//   FluidColliderCup     an open cylinder with a closed base: the base's middle surface at the
+//                        local origin, wall of `radius` rising `height` along local Y.
+//
+// Funnel and cup walls are thin shells: a particle stays on the side of the wall it was on at the
+// start of the step, so a fast particle cannot pass through them. A collider is used while it is
+// active and enabled.
+
+#include <string>
+
+#include "engine/content/Field.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// A rigid pose: where a collider's local frame is in the world.
+struct FluidPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 ToLocal(Vec3 world) const { return rotation.Conjugate() * (world - position); }
+  Vec3 ToWorld(Vec3 local) const { return position + rotation * local; }
+  static FluidPose Lerp(const FluidPose& a, const FluidPose& b, float t);
+};
+
+// Where a particle was at the start of the step, in the collider's frame of that moment. Only
+// the shapes that need it (thin walls, deep contacts) work it out.
+class FluidStart {
+ public:
+  FluidStart(const FluidPose& pose, Vec3 world) : pose_(pose), world_(world) {}
+  Vec3 Local() const { return pose_.ToLocal(world_); }
+
+ private:
+  const FluidPose& pose_;
+  Vec3 world_;
+};
+
+class FluidCollider : public Behaviour {
+ public:
+  // Coulomb friction coefficient against the surface: liquid stays put on slopes flatter than
+  // atan(friction) and slides down steeper ones.
+  float friction = 0.3f;
+  void VisitFields(FieldVisitor& v) override { v("friction", friction); }
+
+  // --- used by the solver, in this collider's local frame ---
+  // Pushes a particle of radius `r` at `p` out of the shape. `from` is where the particle was at
+  // the start of the step; thin walls use it to tell the side. Returns true on contact, with the
+  // local outward normal at the contact.
+  virtual bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const = 0;
+  // Radius around the local origin that holds the whole shape; negative when unbounded.
+  virtual float Reach() const = 0;
+  // Takes this frame's scale into the shape's sizes; false when the shape has no valid size.
+  virtual bool Prepare(Vec3 scale) = 0;
+
+ protected:
+  void Awake() override { Validate(); }
+  void OnEnable() override;
+  void OnDisable() override;
+  // Each shape checks its own fields once, on creation.
+  virtual void Validate();
+  // Replaces a non-finite value or one below `min` with `fallback`, with a warning naming the field.
+  void CheckField(const char* field, float& value, float min, float fallback);
+  void CheckField(const char* field, Vec3& value, float min, Vec3 fallback);
+  void Warn(const char* field, const std::string& value, const std::string& used);
+
+ private:
+  friend class FluidSolver;
+  FluidPose last_;       // pose at the previous solver step
+  FluidPose now_;        // pose at this step
+  bool posed_ = false;   // false until the solver has sampled it once
+  bool usable_ = false;  // this step's Prepare succeeded
+};
+
+class FluidColliderPlane : public FluidCollider {
+ public:
+  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override;
+  float Reach() const override { return -1; }
+  bool Prepare(Vec3) override { return true; }
+};
+
+class FluidColliderBox : public FluidCollider {
+ public:
+  Vec3 center{};
+  Vec3 size = Vec3::One();
+  void VisitFields(FieldVisitor& v) override {
+    FluidCollider::VisitFields(v);
+    v("center", center);
+    v("size", size);
+  }
+  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override;
+  float Reach() const override;
+  bool Prepare(Vec3 scale) override;
+
+ protected:
+  void Validate() override;
+
+ private:
+  Vec3 c_{}, half_{};
+};
+
+class FluidColliderSphere : public FluidCollider {
+ public:
+  Vec3 center{};
+  float radius = 0.5f;
+  void VisitFields(FieldVisitor& v) override {
+    FluidCollider::VisitFields(v);
+    v("center", center);
+    v("radius", radius);
+  }
+  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override;
+  float Reach() const override;
+  bool Prepare(Vec3 scale) override;
+
+ protected:
+  void Validate() override;
+
+ private:
+  Vec3 c_{};
+  float r_ = 0;
+};
+
+// A surface of revolution about the local Y axis, given as a profile of up to three segments in
+// (distance from the axis, height), with a wall thickness. Shared by the funnel and the cup.
+struct FluidShellProfile {
+  struct Point {
+    float s, y;
+  };
+  Point points[4];
+  int count = 0;  // points, so count - 1 segments
+  float halfThickness = 0;
+  // Works out the segments once the points are set; false when they are not usable.
+  bool Finish();
+  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const;
+  float Reach() const;
+
+ private:
+  struct Segment {
+    Point a, b;
+    float ts, ty, len;           // unit direction a -> b and length
+    float sMin, sMax, yMin, yMax;  // bounds, for a quick miss
+  };
+  Segment segments_[3];
+  int segmentCount_ = 0;
+};
+
+class FluidColliderFunnel : public FluidCollider {
+ public:
+  float topRadius = 0.05f;
+  float spoutRadius = 0.01f;
+  float height = 0.06f;
+  float spoutLength = 0.02f;
+  float wallThickness = 0.002f;
+  void VisitFields(FieldVisitor& v) override {
+    FluidCollider::VisitFields(v);
+    v("topRadius", topRadius);
+    v("spoutRadius", spoutRadius);
+    v("height", height);
+    v("spoutLength", spoutLength);
+    v("wallThickness", wallThickness);
+  }
+  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override {
+    return shell_.Project(from, p, r, normal);
+  }
+  float Reach() const override { return shell_.Reach(); }
+  bool Prepare(Vec3 scale) override;
+
+ protected:
+  void Validate() override;
+
+ private:
+  FluidShellProfile shell_;
+};
+
+class FluidColliderCup : public FluidCollider {
+ public:
+  float radius = 0.03f;
+  float height = 0.08f;
+  float wallThickness = 0.002f;
+  void VisitFields(FieldVisitor& v) override {
+    FluidCollider::VisitFields(v);
+    v("radius", radius);
+    v("height", height);
+    v("wallThickness", wallThickness);
+  }
+  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override {
+    return shell_.Project(from, p, r, normal);
+  }
+  float Reach() const override { return shell_.Reach(); }
+  bool Prepare(Vec3 scale) override;
+
+  // Whether a world point lies in the cup's inner volume (inside the wall's inner face, above
+  // the base's inner face, below the rim), as the transform stands now.
+  bool Contains(Vec3 world) const;
+
+ protected:
+  void Validate() override;
+
+ private:
+  FluidShellProfile shell_;
+};
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+// The liquid source of a flavour bottle: sits on the bottle's mouth and releases particles
+// while the bottle is tipped past horizontal, until it holds no more.
+//
+// "Tipped" means the emitter's up axis (transform().up(), the bottle's neck direction) points
+// below the horizontal plane, by more than kTipEpsilon in its vertical component, so a bottle
+// held level up to rounding does not pour. While tipped it releases `emissionRate` particles
+// per second of game time (counted against the time spent tipped, not summed per frame into a
+// fraction), each leaving along the up axis at `speed` from a point of the mouth's disc of
+// `nozzleRadius`. It stops when `capacity` particles have left.
+//
+// The particles belong to the emitter: their positions and velocities live here, the world's
+// FluidSolver moves them while the emitter is active and enabled, and destroying the emitter
+// frees them. A disabled emitter keeps its particles frozen and releases nothing.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/content/Field.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class FluidSolver;
+
+class FluidEmitter : public Behaviour {
+ public:
+  static constexpr float kDefaultRadius = 0.005f;
+
+  // Designer fields.
+  int capacity = 200;            // particles the bottle holds
+  float emissionRate = 60.0f;    // particles per second while tipped
+  float speed = 0.5f;            // m/s along the up axis when released
+  float particleRadius = kDefaultRadius;  // m; the solver's contact radius, the renderer's base radius
+  float nozzleRadius = 0.004f;   // m; particles leave from a disc of this radius across the mouth
+
+  void VisitFields(FieldVisitor& v) override {
+    v("capacity", capacity);
+    v("emissionRate", emissionRate);
+    v("speed", speed);
+    v("particleRadius", particleRadius);
+    v("nozzleRadius", nozzleRadius);
+  }
+
+  static constexpr float kTipEpsilon = 1e-4f;
+  // Upper bound of a capacity, so that a mistyped number cannot reserve gigabytes.
+  static constexpr int kMaxCapacity = 100000;
+  static constexpr float kMinRadius = 0.0005f;
+  static constexpr float kMaxRadius = 0.5f;
+
+  bool isTipped() const;
+  // Particles alive now (released and not yet lost out of the world's bounds).
+  int particleCount() const { return static_cast<int>(positions_.size()); }
+  // Particles released so far, and what the bottle still holds.
+  int emittedCount() const { return emitted_; }
+  int remaining() const;
+
+  std::span<const Vec3> positions() const { return positions_; }
+  std::span<const Vec3> velocities() const { return velocities_; }
+
+  // Releases one particle at a given place (a pre-filled bottle, a tool, a benchmark). Takes
+  // from what the bottle holds; false when it is empty.
+  bool EmitAt(Vec3 position, Vec3 velocity);
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class FluidSolver;
+  // Releases what this frame's tipped time is due, placed where it would be at the frame's end.
+  void EmitFrame(double dt, Vec3 gravity);
+  // Drops particles whose position the solver marked as lost (non-finite).
+  void DropLost();
+  // Clamps bad designer values to safe ones, with a warning naming the field.
+  void Validate();
+
+  std::vector<Vec3> positions_;
+  std::vector<Vec3> velocities_;
+  // 1 while a poured particle is still in its stream: it has touched neither a collider nor
+  // liquid that landed. Stream particles pass through one another, so an overfull stream stays
+  // a thin jet instead of bursting apart in the air.
+  std::vector<std::uint8_t> inStream_;
+  double pourSeconds_ = 0;  // game time spent tipped while there was something to pour
+  int emitted_ = 0;
+};
+
+}  // namespace engine

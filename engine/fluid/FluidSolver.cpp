@@ -1,0 +1,512 @@
+#include "engine/fluid/FluidSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Services.h"
+#include "engine/core/World.h"
+#include "engine/fluid/FluidColliders.h"
+#include "engine/fluid/FluidEmitter.h"
+
+namespace engine {
+
+namespace {
+
+// Tuning of the liquid. Per-substep factors assume kMaxSubstep-sized substeps.
+constexpr float kPairMargin = 0.1f;   // pair search reaches this fraction of a diameter further
+constexpr float kStiffness = 0.8f;    // share of an overlap undone per pass
+constexpr float kViscosity = 0.08f;   // share of the relative velocity of touching particles removed per substep
+constexpr float kDrag = 0.05f;        // air drag, per second
+constexpr float kSleep = 0.3f;        // a touching particle moving less than this share of g*h per substep rests
+constexpr float kRestSpeed = 0.05f;   // m/s; a touching particle slower than this over a whole frame rests
+constexpr float kMaxPushSpeed = 0.5f; // m/s; most velocity that pushing particles apart may add in a substep
+
+constexpr std::uint8_t kTouchParticle = 1;
+constexpr std::uint8_t kTouchCollider = 2;
+constexpr std::uint8_t kAsleep = 4;
+
+// Most cells the grid may have for n particles; a wider spread of liquid gets coarser cells.
+std::size_t CellCap(std::size_t n) { return 4096 + 4 * n; }
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+template <class T>
+void GrowTo(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+
+// Moves element i to order[i].
+template <class T>
+void Permute(std::vector<T>& data, std::vector<T>& tmp, const std::vector<std::uint32_t>& order, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) tmp[order[i]] = data[i];
+  data.swap(tmp);
+}
+
+}  // namespace
+
+struct FluidSolver::ColliderStep {
+  FluidCollider* collider;
+  FluidPose from, to;  // the collider's pose at the start and the end of the substep
+  float reach;         // bounding radius, negative when unbounded
+  float friction;
+};
+
+FluidSolver::FluidSolver(World& world) : world_(world) {}
+FluidSolver::~FluidSolver() = default;
+
+FluidSolver& FluidSolver::Of(World& world) {
+  if (FluidSolver* existing = Find(world)) return *existing;
+  auto solver = std::make_shared<FluidSolver>(world);
+  world.services().Set<FluidSolver>(solver);
+  std::weak_ptr<FluidSolver> weak = solver;
+  world.AddStageHook(FrameStage::Animation, [weak] {
+    if (auto s = weak.lock()) s->Step(s->world_.clock().deltaTime());
+  });
+  return *solver;
+}
+
+FluidSolver* FluidSolver::Find(World& world) { return world.services().Get<FluidSolver>(); }
+
+// ---------------------------------------------------------------- registration
+
+void FluidSolver::Add(FluidEmitter& emitter) {
+  for (auto& e : emitters_)
+    if (e.get_unchecked() == &emitter) return;
+  emitters_.emplace_back(&emitter);
+  // Room for everything the registered bottles can pour, so pouring never allocates mid-frame.
+  std::size_t total = 0;
+  for (auto& e : emitters_)
+    if (e) total += static_cast<std::size_t>(std::max(e->capacity, e->particleCount()));
+  Reserve(total);
+}
+
+void FluidSolver::Remove(FluidEmitter& emitter) {
+  std::erase_if(emitters_, [&](const Ref<FluidEmitter>& e) { return e.get_unchecked() == &emitter; });
+}
+
+void FluidSolver::Add(FluidCollider& collider) {
+  for (auto& c : colliders_)
+    if (c.get_unchecked() == &collider) return;
+  collider.posed_ = false;  // no sweep from wherever it was while disabled
+  colliders_.emplace_back(&collider);
+  steps_.reserve(colliders_.size());
+}
+
+void FluidSolver::Remove(FluidCollider& collider) {
+  std::erase_if(colliders_, [&](const Ref<FluidCollider>& c) { return c.get_unchecked() == &collider; });
+}
+
+int FluidSolver::liveParticleCount() const {
+  int n = 0;
+  for (auto& e : emitters_)
+    if (e) n += e->particleCount();
+  return n;
+}
+
+void FluidSolver::Reserve(std::size_t n) {
+  GrowTo(x_, n);
+  GrowTo(v_, n);
+  GrowTo(p_, n);
+  GrowTo(r_, n);
+  GrowTo(owner_, n);
+  GrowTo(slot_, n);
+  GrowTo(n_, n);
+  GrowTo(vc_, n);
+  GrowTo(push_, n);
+  GrowTo(moved_, n);
+  GrowTo(mu_, n);
+  GrowTo(touch_, n);
+  GrowTo(cx_, n);
+  GrowTo(cy_, n);
+  GrowTo(cz_, n);
+  GrowTo(key_, n);
+  GrowTo(order_, n);
+  GrowTo(tmpVec_, n);
+  GrowTo(tmpFloat_, n);
+  GrowTo(tmpU32_, n);
+  GrowTo(stream_, n);
+  GrowTo(tmpU8_, n);
+  GrowTo(pairStart_, n + 1);
+  GrowTo(cellStart_, CellCap(n) + 1);
+  GrowTo(pairs_, 16 * n);
+  GrowTo(rounds_, 16 * n);
+  if (active_.capacity() < emitters_.size()) active_.reserve(emitters_.size());
+}
+
+// ---------------------------------------------------------------- frame
+
+void FluidSolver::Step(double dt) {
+  if (!(dt > 0) || !std::isfinite(dt)) return;  // paused
+  const float frame = std::min(static_cast<float>(dt), kMaxFrame);
+  frame_ = frame;
+  std::erase_if(emitters_, [](const Ref<FluidEmitter>& e) { return !e; });
+  std::erase_if(colliders_, [](const Ref<FluidCollider>& c) { return !c; });
+
+  // Sample every collider once: the substeps sweep it from its last pose to this one.
+  steps_.clear();
+  for (auto& ref : colliders_) {
+    FluidCollider& c = *ref.get();
+    const Transform& t = c.transform();
+    FluidPose now{t.position(), t.rotation()};
+    c.last_ = c.posed_ ? c.now_ : now;
+    c.now_ = now;
+    c.posed_ = true;
+    c.usable_ = Finite(now.position) && c.Prepare(t.lossyScale());
+    if (!c.usable_) continue;
+    float mu = std::isfinite(c.friction) ? std::max(0.0f, c.friction) : 0.0f;
+    steps_.push_back({&c, c.last_, c.now_, c.Reach(), mu});
+  }
+
+  Gather();
+  if (count_ > 0) {
+    int n = std::clamp(static_cast<int>(std::ceil(frame / kMaxSubstep - 1e-4f)), 1, kMaxSubsteps);
+    float h = frame / static_cast<float>(n);
+    for (int k = 0; k < n; ++k)
+      Substep(h, static_cast<float>(k) / static_cast<float>(n), static_cast<float>(k + 1) / static_cast<float>(n));
+  }
+  Scatter();
+
+  // Release what this frame is due, where it would be by the frame's end.
+  for (auto& e : emitters_) e->EmitFrame(dt, gravity);
+}
+
+void FluidSolver::Gather() {
+  active_.clear();
+  count_ = 0;
+  for (auto& e : emitters_) {
+    active_.push_back(e.get());
+    count_ += e->positions_.size();
+  }
+  Reserve(count_);  // grows only if a bottle's capacity was raised at run time
+  float rmax = 0;
+  std::size_t i = 0;
+  for (std::uint32_t k = 0; k < active_.size(); ++k) {
+    FluidEmitter& e = *active_[k];
+    float r = std::clamp(std::isfinite(e.particleRadius) ? e.particleRadius : FluidEmitter::kMinRadius,
+                         FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
+    rmax = std::max(rmax, e.positions_.empty() ? 0.0f : r);
+    for (std::uint32_t s = 0; s < e.positions_.size(); ++s, ++i) {
+      x_[i] = e.positions_[s];
+      v_[i] = e.velocities_[s];
+      stream_[i] = e.inStream_[s];
+      r_[i] = r;
+      owner_[i] = k;
+      slot_[i] = s;
+    }
+  }
+  margin_ = kPairMargin * 2 * rmax;
+  cell_ = 2 * rmax + margin_;
+  invCell_ = cell_ > 0 ? 1.0f / cell_ : 0.0f;
+}
+
+void FluidSolver::Scatter() {
+  bool lost = false;
+  const float rest = kRestSpeed * frame_;
+  for (std::size_t i = 0; i < count_; ++i) {
+    FluidEmitter& e = *active_[owner_[i]];
+    Vec3 x = x_[i];
+    Vec3 v = v_[i];
+    // Over the whole frame too: a touching particle that got nowhere stays where it was, with
+    // no speed, which also ends any back-and-forth between substeps. Not on a moving collider,
+    // which must carry it along.
+    const Vec3 was = e.positions_[slot_[i]];
+    const Vec3 d = x - was;
+    bool carried = (touch_[i] & kTouchCollider) && Vec3::Dot(vc_[i], vc_[i]) > 1e-8f;
+    if (touch_[i] && !carried && Vec3::Dot(d, d) < rest * rest) {
+      x = was;
+      v = {};
+    }
+    bool inside = Finite(x) && x.y >= kFloorY && std::fabs(x.x) <= kExtent && std::fabs(x.y) <= kExtent &&
+                  std::fabs(x.z) <= kExtent;
+    if (!inside) {
+      x = {NAN, NAN, NAN};  // marks it for DropLost
+      lost = true;
+    }
+    e.positions_[slot_[i]] = x;
+    e.velocities_[slot_[i]] = v;
+    e.inStream_[slot_[i]] = stream_[i];
+  }
+  if (lost)
+    for (FluidEmitter* e : active_) e->DropLost();
+}
+
+void FluidSolver::Substep(float h, float t0, float t1) {
+  h_ = h;
+  for (ColliderStep& c : steps_) {
+    c.from = FluidPose::Lerp(c.collider->last_, c.collider->now_, t0);
+    c.to = FluidPose::Lerp(c.collider->last_, c.collider->now_, t1);
+  }
+  const std::size_t n = count_;
+  const Vec3 g = gravity * h;
+  const float damp = std::max(0.0f, 1.0f - kDrag * h);
+  for (std::size_t i = 0; i < n; ++i) {
+    v_[i] = (v_[i] + g) * damp;
+    p_[i] = x_[i] + v_[i] * h;
+  }
+  BuildGrid();
+  FindPairs();
+  std::fill_n(touch_.begin(), n, std::uint8_t{0});
+  std::fill_n(push_.begin(), n, 0.0f);
+  std::fill_n(moved_.begin(), n, Vec3{});
+  const int passes = std::max(1, iterations);
+  for (int it = 0; it < passes; ++it) {
+    if (it + 1 < passes) {
+      SolvePairs<false>();
+    } else {
+      SolvePairs<true>();
+    }
+    SolveColliders(false);
+  }
+  // Rest: a touching particle that barely moves stays put, so heaps do not creep or jitter.
+  const float still = kSleep * std::sqrt(Vec3::Dot(gravity, gravity)) * h * h;
+  const float still2 = still * still;
+  bool anyAsleep = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!touch_[i]) continue;
+    Vec3 d = p_[i] - x_[i];
+    if (Vec3::Dot(d, d) < still2) {
+      p_[i] = x_[i];
+      touch_[i] |= kAsleep;
+      anyAsleep = true;
+    }
+  }
+  if (anyAsleep) SolveColliders(true);  // a resting particle still moves with a collider that moves
+  UpdateVelocities(h);
+  for (std::size_t i = 0; i < n; ++i)
+    if (touch_[i]) stream_[i] = 0;  // landed
+}
+
+void FluidSolver::BuildGrid() {
+  // A uniform grid over the predictions' bounding box, cells at least one contact reach wide,
+  // so that every pair within reach lies in the same or neighbouring cells.
+  const std::size_t n = count_;
+  Vec3 lo = p_[0], hi = p_[0];
+  for (std::size_t i = 1; i < n; ++i) {
+    const Vec3& q = p_[i];
+    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+  }
+  float cell = cell_;
+  const auto cap = static_cast<double>(CellCap(n));
+  auto along = [&](float extent) { return static_cast<std::int64_t>(extent / cell) + 1; };
+  while (static_cast<double>(along(hi.x - lo.x)) * static_cast<double>(along(hi.y - lo.y)) *
+             static_cast<double>(along(hi.z - lo.z)) > cap)
+    cell *= 1.26f;  // liquid spread far apart: coarser cells, more candidates per cell
+  lo_ = lo;
+  invCell_ = 1.0f / cell;
+  nx_ = static_cast<std::int32_t>(along(hi.x - lo.x));
+  ny_ = static_cast<std::int32_t>(along(hi.y - lo.y));
+  nz_ = static_cast<std::int32_t>(along(hi.z - lo.z));
+  const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nz_);
+  std::uint32_t* start = cellStart_.data();
+  std::fill_n(start, cells + 1, 0u);
+  for (std::size_t i = 0; i < n; ++i) {
+    Locate(i);
+    key_[i] = static_cast<std::uint32_t>((cz_[i] * ny_ + cy_[i]) * nx_ + cx_[i]);
+    ++start[key_[i]];
+  }
+  // Counting sort by cell, keeping the current order inside a cell (deterministic): particles
+  // of a row of cells end up side by side in memory.
+  std::uint32_t sum = 0;
+  for (std::size_t c = 0; c < cells; ++c) {
+    sum += start[c];
+    start[c] = sum;  // end of cell c for now
+  }
+  start[cells] = sum;
+  for (std::size_t i = n; i-- > 0;) order_[i] = --start[key_[i]];
+  Permute(x_, tmpVec_, order_, n);
+  Permute(v_, tmpVec_, order_, n);
+  Permute(p_, tmpVec_, order_, n);
+  Permute(r_, tmpFloat_, order_, n);
+  Permute(owner_, tmpU32_, order_, n);
+  Permute(slot_, tmpU32_, order_, n);
+  Permute(stream_, tmpU8_, order_, n);
+  for (std::size_t i = 0; i < n; ++i) Locate(i);
+}
+
+void FluidSolver::Locate(std::size_t i) {
+  const Vec3 q = (p_[i] - lo_) * invCell_;
+  cx_[i] = std::min(static_cast<std::int32_t>(q.x), nx_ - 1);
+  cy_[i] = std::min(static_cast<std::int32_t>(q.y), ny_ - 1);
+  cz_[i] = std::min(static_cast<std::int32_t>(q.z), nz_ - 1);
+}
+
+void FluidSolver::FindPairs() {
+  const std::size_t n = count_;
+  const std::uint32_t* start = cellStart_.data();
+  const Vec3* p = p_.data();
+  const float* r = r_.data();
+  const std::uint8_t* stream = stream_.data();
+  const std::int32_t* cx = cx_.data();
+  const std::int32_t* cy = cy_.data();
+  const std::int32_t* cz = cz_.data();
+  std::uint32_t* pairStart = pairStart_.data();
+  // Rows of three cells along x that can hold a later particle within reach: the particle's own
+  // row (later particles only), then the rows after it. Each pair is found once.
+  constexpr int kRows[5][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+  std::size_t out = 0;
+  std::uint32_t most = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    pairStart[i] = static_cast<std::uint32_t>(out);
+    const std::int32_t x = cx[i], y = cy[i], z = cz[i];
+    const std::int32_t x0 = std::max(x - 1, 0), x1 = std::min(x + 1, nx_ - 1);
+    const Vec3 pi = p[i];
+    const float ri = r[i] + margin_;
+    const std::uint8_t si = stream[i];
+    for (const auto& row : kRows) {
+      const std::int32_t rz = z + row[0], ry = y + row[1];
+      if (rz >= nz_ || ry < 0 || ry >= ny_) continue;
+      const std::int32_t base = (rz * ny_ + ry) * nx_;
+      std::uint32_t j = (row[0] == 0 && row[1] == 0) ? i + 1 : start[base + x0];
+      const std::uint32_t end = start[base + x1 + 1];
+      if (j >= end) continue;
+      // Room for every candidate, so that the loop below writes without a branch.
+      if (pairs_.size() < out + 2 * (end - j)) pairs_.resize(2 * (out + 2 * (end - j)));
+      std::uint32_t* dst = pairs_.data();
+      for (; j < end; ++j) {
+        const Vec3 d = p[j] - pi;
+        const float reach = ri + r[j];
+        // Two stream particles pass through each other.
+        const bool keep = (Vec3::Dot(d, d) < reach * reach) & !(si & stream[j]);
+        dst[out] = i;
+        dst[out + 1] = j;
+        out += keep ? 2 : 0;
+      }
+    }
+    most = std::max(most, static_cast<std::uint32_t>((out - pairStart[i]) / 2));
+  }
+  pairCount_ = out / 2;
+  pairStart_[n] = static_cast<std::uint32_t>(out);
+  // Found grouped by their first particle; solved in rounds (every particle's first pair, then
+  // every particle's second ...), so that consecutive pairs rarely share a particle and the
+  // in-place updates do not wait on one another.
+  if (rounds_.size() < pairs_.size()) rounds_.resize(pairs_.size());
+  out = 0;
+  // Inside a round, particles are taken in a stride of kStride, as neighbours sit close in memory.
+  constexpr std::uint32_t kStride = 16;
+  for (std::uint32_t k = 0; k < most; ++k)
+    for (std::uint32_t phase = 0; phase < kStride; ++phase)
+      for (std::uint32_t i = phase; i < n; i += kStride) {
+        std::uint32_t at = pairStart_[i] + 2 * k;
+        if (at < pairStart_[i + 1]) {
+          rounds_[out++] = pairs_[at];
+          rounds_[out++] = pairs_[at + 1];
+        }
+      }
+  pairs_.swap(rounds_);
+}
+
+template <bool kMark>
+void FluidSolver::SolvePairs() {
+  // Raw pointers: the byte-sized touch flags could alias anything, which would make the compiler
+  // reload every array's address after each store.
+  const std::uint32_t* pr = pairs_.data();
+  const std::size_t m = 2 * pairCount_;
+  Vec3* p = p_.data();
+  const float* r = r_.data();
+  std::uint8_t* touch = touch_.data();
+  // Without branches: whether a pair overlaps is close to a coin toss in a resting heap.
+  for (std::size_t k = 0; k < m; k += 2) {
+    const std::uint32_t i = pr[k], j = pr[k + 1];
+    const Vec3 pi = p[i], pj = p[j];
+    const Vec3 d = pj - pi;
+    const float dist = std::sqrt(Vec3::Dot(d, d));
+    const float rest = r[i] + r[j];
+    // A mask rather than a max, so that no branch is made of it.
+    const float overlap = (rest - dist) * static_cast<float>(dist < rest);
+    Vec3 dir = d * (1.0f / std::max(dist, 1e-9f));
+    dir.y += static_cast<float>(dist <= 1e-9f);  // coincident particles part vertically, the later one up
+    const Vec3 corr = dir * (0.5f * kStiffness * overlap);
+    p[i] = pi - corr;
+    p[j] = pj + corr;
+    if constexpr (kMark) {  // the last pass tells which particles touch
+      const auto touched = static_cast<std::uint8_t>(overlap > 0 ? kTouchParticle : 0);
+      touch[i] |= touched;
+      touch[j] |= touched;
+    }
+  }
+}
+
+void FluidSolver::SolveColliders(bool onlyResting) {
+  if (steps_.empty()) return;
+  const std::size_t n = count_;
+  const float invH = 1.0f / h_;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (onlyResting && !(touch_[i] & kAsleep)) continue;
+    const float r = r_[i];
+    for (const ColliderStep& c : steps_) {
+      if (c.reach >= 0) {
+        Vec3 d = p_[i] - c.to.position;
+        float reach = c.reach + r;
+        if (Vec3::Dot(d, d) > reach * reach) continue;
+      }
+      const FluidStart from(c.from, x_[i]);
+      Vec3 q = c.to.ToLocal(p_[i]);
+      Vec3 nl;
+      if (!c.collider->Project(from, q, r, nl)) continue;
+      const Vec3 at = c.to.ToWorld(q);
+      const Vec3 nw = c.to.rotation * nl;
+      const Vec3 delta = at - p_[i];
+      push_[i] += std::max(0.0f, Vec3::Dot(delta, nw));
+      moved_[i] += delta;
+      p_[i] = at;
+      n_[i] = nw;
+      mu_[i] = c.friction;
+      // How the collider's surface under the particle moved over the substep.
+      vc_[i] = (c.to.ToWorld(from.Local()) - x_[i]) * invH;
+      touch_[i] |= kTouchCollider;
+    }
+  }
+}
+
+void FluidSolver::UpdateVelocities(float h) {
+  const std::size_t n = count_;
+  const float invH = 1.0f / h;
+  const float maxShove = kMaxPushSpeed * h;
+  for (std::size_t i = 0; i < n; ++i) {
+    Vec3 v = (p_[i] - x_[i]) * invH;
+    // Overlaps are undone in full, but the speed that gives is capped: a particle plunging into
+    // a heap sinks in softly instead of splashing its neighbours away. What the other particles
+    // did to it is what is left of its correction once the colliders' share is taken out.
+    if (!(touch_[i] & kAsleep)) {
+      const Vec3 shove = p_[i] - (x_[i] + v_[i] * h) - moved_[i];
+      const float shove2 = Vec3::Dot(shove, shove);
+      if (shove2 > maxShove * maxShove) v -= shove * ((1.0f - maxShove / std::sqrt(shove2)) * invH);
+    }
+    if (touch_[i] & kTouchCollider) {
+      // Coulomb friction: the normal push bounds how much sliding the surface takes away.
+      Vec3 nrm = n_[i];
+      Vec3 rel = v - vc_[i];
+      float vn = Vec3::Dot(rel, nrm);
+      Vec3 vt = rel - nrm * vn;
+      float lt = vt.Length();
+      float grip = mu_[i] * push_[i] * invH;
+      vt = lt <= grip ? Vec3{} : vt * (1.0f - grip / lt);
+      v = vc_[i] + nrm * std::max(0.0f, vn) + vt;
+    }
+    v_[i] = v;
+  }
+  // Viscosity: touching particles share some of their relative velocity (a mask, not a branch).
+  const std::uint32_t* pr = pairs_.data();
+  const std::size_t m = 2 * pairCount_;
+  const Vec3* p = p_.data();
+  const float* r = r_.data();
+  Vec3* v = v_.data();
+  for (std::size_t k = 0; k < m; k += 2) {
+    const std::uint32_t i = pr[k], j = pr[k + 1];
+    const Vec3 d = p[j] - p[i];
+    const float reach = r[i] + r[j] + margin_;
+    const float share = (0.5f * kViscosity) * static_cast<float>(Vec3::Dot(d, d) < reach * reach);
+    const Vec3 dv = (v[j] - v[i]) * share;
+    v[i] += dv;
+    v[j] -= dv;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    float s2 = Vec3::Dot(v_[i], v_[i]);
+    if (s2 > kMaxSpeed * kMaxSpeed) v_[i] *= kMaxSpeed / std::sqrt(s2);
+    x_[i] = p_[i];
+  }
+}
+
+}  // namespace engine

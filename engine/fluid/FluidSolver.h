@@ -1,0 +1,124 @@
+#pragma once
+// The world's particle-fluid step. One solver per world, kept in World::services() and created
+// on first use (FluidSolver::Of), which registers its step as a FrameStage::Animation hook:
+// every frame the particles of all active emitters fall, collide and settle, then the emitters
+// release what the frame is due.
+//
+// The method is position-based: each substep predicts positions from velocities under gravity,
+// pushes overlapping particles apart (pairs found through a spatial hash rebuilt per substep),
+// projects particles out of the colliders, and takes the velocity from the corrected motion.
+// Settling comes from Coulomb friction against colliders, a little viscosity between touching
+// particles, and sleeping: a particle in contact whose motion in a substep is below what
+// gravity alone would give it a fraction of stays where it was, so heaps come to rest without
+// jitter. The frame's delta is capped (kMaxFrame), so a hitch slows the liquid instead of
+// blowing it up, and speeds are capped (kMaxSpeed). A particle that leaves the world's bounds
+// (below kFloorY or beyond kExtent, or not finite) is dropped from its emitter.
+//
+// Everything is deterministic: the same scene and the same deltas give the same particles.
+// The scratch arrays grow to the registered emitters' capacities when they register, so a
+// frame allocates nothing once the liquid is poured.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class World;
+class FluidEmitter;
+class FluidCollider;
+
+class FluidSolver {
+ public:
+  explicit FluidSolver(World& world);
+  ~FluidSolver();
+  FluidSolver(const FluidSolver&) = delete;
+  FluidSolver& operator=(const FluidSolver&) = delete;
+
+  // The world's solver; created, kept in the world's services and hooked into the frame on
+  // first use.
+  static FluidSolver& Of(World& world);
+  // The world's solver if it has one (lookups during teardown must not create it).
+  static FluidSolver* Find(World& world);
+
+  static constexpr float kMaxFrame = 1.0f / 20.0f;
+  static constexpr float kMaxSubstep = 1.0f / 120.0f;
+  static constexpr int kMaxSubsteps = 6;
+  static constexpr float kMaxSpeed = 6.0f;
+  static constexpr float kFloorY = -50.0f;
+  static constexpr float kExtent = 1000.0f;
+
+  Vec3 gravity{0, -9.81f, 0};
+  // Constraint passes per substep.
+  int iterations = 3;
+
+  // One frame of `dt` seconds of game time. The hook calls it with the clock's delta.
+  void Step(double dt);
+
+  void Add(FluidEmitter& emitter);
+  void Remove(FluidEmitter& emitter);
+  void Add(FluidCollider& collider);
+  void Remove(FluidCollider& collider);
+
+  int emitterCount() const { return static_cast<int>(emitters_.size()); }
+  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  // Particles of the registered (active) emitters.
+  int liveParticleCount() const;
+  // Particle pairs within reach of each other in the last substep.
+  int pairCount() const { return static_cast<int>(pairCount_); }
+
+ private:
+  struct ColliderStep;
+  void Reserve(std::size_t particles);
+  void Gather();
+  void Scatter();
+  void Substep(float h, float t0, float t1);
+  void BuildGrid();
+  void Locate(std::size_t i);
+  void FindPairs();
+  template <bool kMark>
+  void SolvePairs();
+  void SolveColliders(bool onlyResting);
+  void UpdateVelocities(float h);
+
+  World& world_;
+  std::vector<Ref<FluidEmitter>> emitters_;
+  std::vector<Ref<FluidCollider>> colliders_;
+
+  // --- per-frame scratch (structure of arrays over every live particle) ---
+  std::vector<FluidEmitter*> active_;      // emitters gathered this frame
+  std::vector<Vec3> x_, v_, p_;            // position at substep start, velocity, prediction
+  std::vector<float> r_;                   // radius
+  std::vector<std::uint32_t> owner_;       // index into active_
+  std::vector<std::uint32_t> slot_;        // index in the owner's arrays
+  std::vector<std::uint8_t> stream_;       // still in its pouring stream (see FluidEmitter)
+  std::vector<Vec3> n_;                    // last collider contact normal this substep
+  std::vector<Vec3> vc_;                   // that collider's surface velocity
+  std::vector<float> push_;                // normal push from colliders this substep (Coulomb)
+  std::vector<Vec3> moved_;                // how far colliders moved it this substep
+  std::vector<float> mu_;                  // that collider's friction
+  std::vector<std::uint8_t> touch_;        // bit 1: another particle, bit 2: a collider, bit 4: asleep
+  // Uniform grid: particles are reordered by cell every substep.
+  std::vector<std::int32_t> cx_, cy_, cz_;
+  std::vector<std::uint32_t> key_, order_, cellStart_;
+  std::vector<Vec3> tmpVec_;
+  std::vector<float> tmpFloat_;
+  std::vector<std::uint32_t> tmpU32_;
+  std::vector<std::uint8_t> tmpU8_;
+  std::vector<std::uint32_t> pairs_;       // i, j, i, j ... (the first 2 * pairCount_ are used)
+  std::size_t pairCount_ = 0;
+  std::vector<std::uint32_t> rounds_;      // the pairs reordered for solving
+  std::vector<std::uint32_t> pairStart_;   // where each particle's pairs begin while finding them
+  std::vector<ColliderStep> steps_;
+  Vec3 lo_{};
+  std::int32_t nx_ = 0, ny_ = 0, nz_ = 0;
+  float cell_ = 0, invCell_ = 0, margin_ = 0;
+  std::size_t count_ = 0;
+  float h_ = 0;
+  float frame_ = 0;
+};
+
+}  // namespace engine

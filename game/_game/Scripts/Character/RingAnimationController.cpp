@@ -1,0 +1,22 @@
+#include "_game/Scripts/Character/RingAnimationController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/tween/TweenSystem.h"
+
+namespace game {
+
+void RingAnimationController::Awake() { gameObject().SetActive(false); }
+
+void RingAnimationController::PlayAnimation(Action action) {
+  engine::Ref<RingAnimationController> self(this);
+  engine::Tweens::DelayedCall(DelayTime, [self] {
+    if (self) self->gameObject().SetActive(true);
+  });
+  engine::Tweens::LocalRotate(*RingBoxCap, TargetRotation, AnimationTime)
+      .SetDelay(DelayTime)
+      .OnComplete([action = std::move(action)] {
+        if (action) action();
+      });
+}
+
+}  // namespace game
