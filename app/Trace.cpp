@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "engine/core/World.h"
+#include "engine/content/Enum.h"
+#include "game/_game/Scripts/Game/GameStatesManager.h"
+#include "game/_game/Scripts/Game/LevelManager.h"
 #include "game/_game/Scripts/UI/CanvasController.h"
 #include "engine/core/Services.h"
 #include "engine/services/HttpClient.h"
@@ -28,6 +31,10 @@ Trace::~Trace() {
   if (logSink_) world_.log().RemoveSink(logSink_);
   world_.settings().SetObserver(nullptr);
   game::CanvasController::PanelEvents.Remove(panelHandler_);
+  game::QuorGameManager::OnLevelStart.Remove(levelStart_);
+  game::QuorGameManager::OnLevelFail.Remove(levelFail_);
+  game::QuorGameManager::OnLevelComplete.Remove(levelComplete_);
+  game::GameStatesManager::MiniGameStarted.Remove(miniGameHandler_);
   if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>()))
     haptics->SetListener(nullptr);
   if (auto* http = world_.services().Get<engine::HttpClient>()) http->SetRequestObserver(nullptr);
@@ -62,6 +69,20 @@ void Trace::Attach() {
 
 void Trace::AttachServices() {
   game::CanvasController::PanelEvents.Add(panelHandler_);
+  auto level = [this](const char* op) {
+    nlohmann::json fields = {{"op", op}};
+    if (auto lm = game::LevelManager::Instance) fields["level"] = lm->GetLevel();
+    Write("level", fields);
+  };
+  levelStart_ = engine::Delegate<>([level] { level("start"); });
+  levelFail_ = engine::Delegate<>([level] { level("fail"); });
+  levelComplete_ = engine::Delegate<>([level] { level("complete"); });
+  game::QuorGameManager::OnLevelStart.Add(levelStart_);
+  game::QuorGameManager::OnLevelFail.Add(levelFail_);
+  game::QuorGameManager::OnLevelComplete.Add(levelComplete_);
+  miniGameHandler_ = engine::Delegate<game::MiniGameType>(
+      [this](game::MiniGameType type) { Write("minigame", {{"op", "play"}, {"type", engine::EnumName(type)}}); });
+  game::GameStatesManager::MiniGameStarted.Add(miniGameHandler_);
   if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>())) {
     haptics->SetListener([this](const engine::HapticPulse& p) {
       Write("haptic", {{"strength", engine::HapticStrengthName(p.strength)}});

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Delegate.h"
+#include "game/_game/Scripts/Game/MiniGameType.h"
 
 namespace engine {
 class World;
@@ -36,6 +37,8 @@ class Trace {
   bool owned_;
   int logSink_ = 0;
   engine::Delegate<const std::string&, const char*> panelHandler_;
+  engine::Delegate<> levelStart_, levelFail_, levelComplete_;
+  engine::Delegate<game::MiniGameType> miniGameHandler_;
 };
 
 }  // namespace sillage

@@ -98,6 +98,22 @@ TEST_F(HeadlessTest, ShippedContentSetsUpLevelZeroWithoutErrors) {
   }
 }
 
+TEST_F(HeadlessTest, TheWalkInRunsBeforeTheMiniGamesStart) {
+  std::string trace = (dir_ / "trace.jsonl").string();
+  Sillage({"--headless", "--trace", trace, "--data-dir", Data(), "--max-seconds", "4"});
+  std::int64_t startFrame = -1, playFrame = -1;
+  for (auto& line : ReadTrace(trace)) {
+    if (line["kind"] == "level" && line["op"] == "start" && startFrame < 0) {
+      startFrame = line["frame"];
+      EXPECT_EQ(line["level"], 0);
+    }
+    if (line["kind"] == "minigame" && playFrame < 0) playFrame = line["frame"];
+  }
+  ASSERT_GE(startFrame, 0);
+  ASSERT_GE(playFrame, 0);
+  EXPECT_EQ(playFrame - startFrame, 135);  // 2.25 s at 60 frames per second
+}
+
 TEST_F(HeadlessTest, BrokenContentExitsOneNamingFileAndPath) {
   fs::copy(SILLAGE_CONTENT_DIR, dir_ / "content", fs::copy_options::recursive);
   Write("content/records/levels/Level0.json", R"({"type": "LevelSo", "MiniGameTypes": ["Arm"], "Prefab": 7})");

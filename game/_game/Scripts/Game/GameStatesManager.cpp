@@ -38,6 +38,7 @@ void GameStatesManager::StartMiniGames() {
 void GameStatesManager::Play(int position) {
   // A finish that arrives after this level was destroyed is dropped.
   engine::Ref<GameStatesManager> self(this);
+  MiniGameStarted.Invoke(_miniGames[position]->Type);
   _miniGames[position]->Play([self] {
     if (self) self->MiniGameCompleted();
   });

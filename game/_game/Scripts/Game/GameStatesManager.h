@@ -4,6 +4,7 @@
 
 #include "_game/Scripts/Enums/Waypoint.h"
 #include "_game/Scripts/Game/MiniGame.h"
+#include "engine/core/Delegate.h"
 #include "engine/core/List.h"
 #include "engine/core/Ptr.h"
 
@@ -16,6 +17,9 @@ class GameStatesManager : public engine::Behaviour {
   game::Waypoint BaseWaypoint = game::Waypoint::FlavorPick;
   // Found during set-up; empty when the level has no flavour pick.
   engine::Ref<game::FlavorBottleManager> FlavorBottleManager;
+
+  // Each mini-game as the sequencer starts it (the headless runner's trace listens).
+  inline static engine::Event<MiniGameType> MiniGameStarted;
 
   void SetupMiniGameList(const engine::List<MiniGameType>& miniGameTypes);
   void StartMiniGames();
