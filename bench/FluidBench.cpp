@@ -1,5 +1,6 @@
-// Cost of the fluid solver's step with a few thousand live particles in a cup: the liquid at rest,
-// and the liquid sloshing in a cup that moves back and forth (every particle awake).
+// Cost of the fluid solver's step (one frame) with a few thousand live particles in a cup: the
+// liquid at rest, and the liquid sloshing in a cup that moves back and forth (every particle
+// awake). per_particle is the step's time divided by the live particles.
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +74,7 @@ void BM_FluidStepAtRest(benchmark::State& state) {
 }
 BENCHMARK(BM_FluidStepAtRest)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-// The cup swings 3 cm either way twice a second: the liquid never rests.
+// The cup swings 2 cm either way once a second: the liquid never rests, none spills.
 void BM_FluidStepSloshing(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   CupScene scene(count);
@@ -81,7 +82,7 @@ void BM_FluidStepSloshing(benchmark::State& state) {
   double t = 0;
   auto swing = [&] {
     t += kFrame;
-    scene.cup->transform().SetPosition({0.03f * static_cast<float>(std::sin(t * 4 * engine::kPi)), 0, 0});
+    scene.cup->transform().SetPosition({0.02f * static_cast<float>(std::sin(t * 2 * engine::kPi)), 0, 0});
     solver.Step(kFrame);
   };
   for (int i = 0; i < 240; ++i) swing();

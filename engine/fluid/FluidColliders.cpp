@@ -205,9 +205,12 @@ bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& 
   float ns = 0, ny = 0;
   float s0 = 0, y0 = 0;
   float sign = 1;  // -1 once pushed across the axis into the opposite half-plane
+  // Further than this from a wall, the particle neither touches it nor can have crossed it
+  // since the start of the step.
+  const float near = reach + from.travel();
   for (int k = 0; k < segmentCount_; ++k) {
     const Segment& g = segments_[k];
-    if (s < g.sMin - reach || s > g.sMax + reach || y < g.yMin - reach || y > g.yMax + reach) continue;
+    if (s < g.sMin - near || s > g.sMax + near || y < g.yMin - near || y > g.yMax + near) continue;
     const float nus = -g.ty, nuy = g.ts;  // the wall's normal towards its inner side
     const float rs = s - g.a.s, ry = y - g.a.y;
     const float u = rs * g.ts + ry * g.ty;

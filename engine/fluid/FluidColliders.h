@@ -36,15 +36,19 @@ struct FluidPose {
 };
 
 // Where a particle was at the start of the step, in the collider's frame of that moment. Only
-// the shapes that need it (thin walls, deep contacts) work it out.
+// the shapes that need it (thin walls, deep contacts) work it out. `travel` bounds how far apart
+// that start and the particle's position are in the collider's frame, so a shape may tell that
+// a far particle cannot have crossed it without working out the start.
 class FluidStart {
  public:
-  FluidStart(const FluidPose& pose, Vec3 world) : pose_(pose), world_(world) {}
+  FluidStart(const FluidPose& pose, Vec3 world, float travel) : pose_(pose), world_(world), travel_(travel) {}
   Vec3 Local() const { return pose_.ToLocal(world_); }
+  float travel() const { return travel_; }
 
  private:
   const FluidPose& pose_;
   Vec3 world_;
+  float travel_;
 };
 
 class FluidCollider : public Behaviour {

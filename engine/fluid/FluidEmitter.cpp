@@ -27,7 +27,32 @@ Vec2 NozzleOffset(int k) {
 
 }  // namespace
 
-bool FluidEmitter::isTipped() const { return transform().up().y < -kTipEpsilon; }
+void FluidEmitter::SpoutPose(Vec3& position, Quat& rotation) const {
+  const Transform& own = transform();
+  if (!pourFrom) {
+    position = own.position();
+    rotation = own.rotation();
+    return;
+  }
+  position = pourFrom->TransformPoint(spoutOffset_);
+  rotation = pourFrom->rotation() * spoutTurn_;
+}
+
+Vec3 FluidEmitter::spoutPosition() const {
+  Vec3 p;
+  Quat q;
+  SpoutPose(p, q);
+  return p;
+}
+
+Vec3 FluidEmitter::spoutDirection() const {
+  Vec3 p;
+  Quat q;
+  SpoutPose(p, q);
+  return (q * Vec3::Up()).Normalized();
+}
+
+bool FluidEmitter::isTipped() const { return spoutDirection().y < -kTipEpsilon; }
 
 int FluidEmitter::remaining() const { return std::max(0, capacity - emitted_); }
 
@@ -47,6 +72,11 @@ bool FluidEmitter::EmitAt(Vec3 position, Vec3 velocity) {
 
 void FluidEmitter::Awake() {
   Validate();
+  if (pourFrom) {
+    // Where the spout sits on the bottle now is where it stays on it.
+    spoutOffset_ = pourFrom->InverseTransformPoint(transform().position());
+    spoutTurn_ = pourFrom->rotation().Inverse() * transform().rotation();
+  }
   positions_.reserve(static_cast<std::size_t>(capacity));
   velocities_.reserve(static_cast<std::size_t>(capacity));
   inStream_.reserve(static_cast<std::size_t>(capacity));
@@ -106,9 +136,12 @@ void FluidEmitter::EmitFrame(double dt, Vec3 gravity) {
   int target = static_cast<int>(std::min(due, static_cast<double>(capacity)));
   if (target <= emitted_) return;
 
-  const Transform& t = transform();
-  Vec3 origin = t.position();
-  Vec3 dir = t.up().Normalized();
+  Vec3 origin;
+  Quat turn;
+  SpoutPose(origin, turn);
+  Vec3 dir = (turn * Vec3::Up()).Normalized();
+  auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  if (!finite(origin) || !finite(dir) || !finite(gravity)) return;  // a broken transform pours nothing
   Vec3 side = Vec3::Cross(dir, std::fabs(dir.y) < 0.9f ? Vec3::Up() : Vec3::Right()).Normalized();
   Vec3 side2 = Vec3::Cross(dir, side);
   const double maxAge = std::min(dt, static_cast<double>(FluidSolver::kMaxFrame));

@@ -9,6 +9,12 @@
 // fraction), each leaving along the up axis at `speed` from a point of the mouth's disc of
 // `nozzleRadius`. It stops when `capacity` particles have left.
 //
+// `pourFrom` lets the emitter pour from a bottle it is no longer parented to: when set, the
+// emitter keeps the pose it had on that transform when it was created (its spout), and the tip
+// test, the release point and the release direction follow that transform from then on, so the
+// emitter's object may be moved under another parent (the liquid kept with the level) while the
+// bottle it came from flies and tips.
+//
 // The particles belong to the emitter: their positions and velocities live here, the world's
 // FluidSolver moves them while the emitter is active and enabled, and destroying the emitter
 // frees them. A disabled emitter keeps its particles frozen and releases nothing.
@@ -20,6 +26,8 @@
 #include "engine/content/Field.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -35,6 +43,7 @@ class FluidEmitter : public Behaviour {
   float speed = 0.5f;            // m/s along the up axis when released
   float particleRadius = kDefaultRadius;  // m; the solver's contact radius, the renderer's base radius
   float nozzleRadius = 0.004f;   // m; particles leave from a disc of this radius across the mouth
+  Ref<Transform> pourFrom;       // the bottle it pours from, when not (or no longer) its parent
 
   void VisitFields(FieldVisitor& v) override {
     v("capacity", capacity);
@@ -42,6 +51,7 @@ class FluidEmitter : public Behaviour {
     v("speed", speed);
     v("particleRadius", particleRadius);
     v("nozzleRadius", nozzleRadius);
+    v("pourFrom", pourFrom);
   }
 
   static constexpr float kTipEpsilon = 1e-4f;
@@ -51,6 +61,10 @@ class FluidEmitter : public Behaviour {
   static constexpr float kMaxRadius = 0.5f;
 
   bool isTipped() const;
+  // Where particles leave and the direction they leave in (the spout's up axis, unit length):
+  // the emitter's own pose, or its pose on `pourFrom` while that transform is live.
+  Vec3 spoutPosition() const;
+  Vec3 spoutDirection() const;
   // Particles alive now (released and not yet lost out of the world's bounds).
   int particleCount() const { return static_cast<int>(positions_.size()); }
   // Particles released so far, and what the bottle still holds.
@@ -78,6 +92,8 @@ class FluidEmitter : public Behaviour {
   void DropLost();
   // Clamps bad designer values to safe ones, with a warning naming the field.
   void Validate();
+  // The spout's pose in the world: position and rotation.
+  void SpoutPose(Vec3& position, Quat& rotation) const;
 
   std::vector<Vec3> positions_;
   std::vector<Vec3> velocities_;
@@ -86,6 +102,9 @@ class FluidEmitter : public Behaviour {
   // a thin jet instead of bursting apart in the air.
   std::vector<std::uint8_t> inStream_;
   double pourSeconds_ = 0;  // game time spent tipped while there was something to pour
+  // The emitter's pose in pourFrom's frame, taken on creation.
+  Vec3 spoutOffset_{};
+  Quat spoutTurn_{};
   int emitted_ = 0;
 };
 

@@ -32,7 +32,8 @@ class FluidParticleRenderer : public Behaviour {
   float BaseRadius() const;
   // BaseRadius() x radiusScale; 0 when radiusScale is zero or below.
   float DrawnRadius() const;
-  // The particle positions drawn this frame; empty when nothing is drawn (see above).
+  // The particle positions drawn this frame; empty when nothing is drawn (see above). The view
+  // stays valid until the next fluid step.
   std::span<const Vec3> Positions() const;
   int DrawnCount() const { return static_cast<int>(Positions().size()); }
 

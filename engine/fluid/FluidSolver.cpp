@@ -15,11 +15,12 @@ namespace {
 
 // Tuning of the liquid. Per-substep factors assume kMaxSubstep-sized substeps.
 constexpr float kPairMargin = 0.1f;   // pair search reaches this fraction of a diameter further
-constexpr float kStiffness = 0.8f;    // share of an overlap undone per pass
+constexpr float kStiffness = 1.0f;    // share of an overlap undone per pass
+constexpr float kLift = 0.9f;         // share of a correction the upper particle of a stacked pair takes
 constexpr float kViscosity = 0.08f;   // share of the relative velocity of touching particles removed per substep
 constexpr float kDrag = 0.05f;        // air drag, per second
-constexpr float kSleep = 0.3f;        // a touching particle moving less than this share of g*h per substep rests
-constexpr float kRestSpeed = 0.05f;   // m/s; a touching particle slower than this over a whole frame rests
+constexpr float kSleep = 0.15f;       // a touching particle moving less than this share of g*h per substep rests
+constexpr float kRestSpeed = 0.02f;   // m/s; a touching particle slower than this over a whole frame rests
 constexpr float kMaxPushSpeed = 0.5f; // m/s; most velocity that pushing particles apart may add in a substep
 
 constexpr std::uint8_t kTouchParticle = 1;
@@ -50,6 +51,8 @@ struct FluidSolver::ColliderStep {
   FluidPose from, to;  // the collider's pose at the start and the end of the substep
   float reach;         // bounding radius, negative when unbounded
   float friction;
+  float sweep;         // how far the collider's frame moves a point within its reach over the substep
+  float turn;          // the angle it turns through, in radians
 };
 
 FluidSolver::FluidSolver(World& world) : world_(world) {}
@@ -127,10 +130,8 @@ void FluidSolver::Reserve(std::size_t n) {
   GrowTo(tmpU32_, n);
   GrowTo(stream_, n);
   GrowTo(tmpU8_, n);
-  GrowTo(pairStart_, n + 1);
   GrowTo(cellStart_, CellCap(n) + 1);
   GrowTo(pairs_, 16 * n);
-  GrowTo(rounds_, 16 * n);
   if (active_.capacity() < emitters_.size()) active_.reserve(emitters_.size());
 }
 
@@ -152,10 +153,11 @@ void FluidSolver::Step(double dt) {
     c.last_ = c.posed_ ? c.now_ : now;
     c.now_ = now;
     c.posed_ = true;
-    c.usable_ = Finite(now.position) && c.Prepare(t.lossyScale());
+    const Quat& q = now.rotation;
+    c.usable_ = Finite(now.position) && std::isfinite(q.x + q.y + q.z + q.w) && c.Prepare(t.lossyScale());
     if (!c.usable_) continue;
     float mu = std::isfinite(c.friction) ? std::max(0.0f, c.friction) : 0.0f;
-    steps_.push_back({&c, c.last_, c.now_, c.Reach(), mu});
+    steps_.push_back({&c, c.last_, c.now_, c.Reach(), mu, 0, 0});
   }
 
   Gather();
@@ -175,6 +177,15 @@ void FluidSolver::Gather() {
   active_.clear();
   count_ = 0;
   for (auto& e : emitters_) {
+    // Nothing that is not a number gets into the step (a NaN would wreck the grid's bounds).
+    bool bad = false;
+    for (std::size_t s = 0; s < e->positions_.size(); ++s)
+      bad = bad || !Finite(e->positions_[s]) || !Finite(e->velocities_[s]);
+    if (bad) {
+      for (std::size_t s = 0; s < e->positions_.size(); ++s)
+        if (!Finite(e->velocities_[s])) e->positions_[s] = {NAN, NAN, NAN};
+      e->DropLost();
+    }
     active_.push_back(e.get());
     count_ += e->positions_.size();
   }
@@ -236,6 +247,8 @@ void FluidSolver::Substep(float h, float t0, float t1) {
   for (ColliderStep& c : steps_) {
     c.from = FluidPose::Lerp(c.collider->last_, c.collider->now_, t0);
     c.to = FluidPose::Lerp(c.collider->last_, c.collider->now_, t1);
+    c.turn = engine::Quat::Angle(c.from.rotation, c.to.rotation) * kDeg2Rad;
+    c.sweep = (c.to.position - c.from.position).Length() + c.turn * std::max(0.0f, c.reach);
   }
   const std::size_t n = count_;
   const Vec3 g = gravity * h;
@@ -290,9 +303,28 @@ void FluidSolver::BuildGrid() {
   float cell = cell_;
   const auto cap = static_cast<double>(CellCap(n));
   auto along = [&](float extent) { return static_cast<std::int64_t>(extent / cell) + 1; };
-  while (static_cast<double>(along(hi.x - lo.x)) * static_cast<double>(along(hi.y - lo.y)) *
-             static_cast<double>(along(hi.z - lo.z)) > cap)
-    cell *= 1.26f;  // liquid spread far apart: coarser cells, more candidates per cell
+  auto count = [&] {
+    return static_cast<double>(along(hi.x - lo.x)) * static_cast<double>(along(hi.y - lo.y)) *
+           static_cast<double>(along(hi.z - lo.z));
+  };
+  if (count() > cap) {
+    // A few strays far from the rest (a drop falling off the table): the grid covers the bulk,
+    // and the strays share its border cells. Clamping never puts two particles within reach
+    // by more than one cell, so no pair is lost, it only costs some extra candidates.
+    auto window = [&](float Vec3::*axis, float& from, float& to) {
+      float* tmp = tmpFloat_.data();
+      for (std::size_t i = 0; i < n; ++i) tmp[i] = p_[i].*axis;
+      const std::size_t a = n / 100, b = n - 1 - n / 100;
+      std::nth_element(tmp, tmp + a, tmp + n);
+      from = std::max(from, tmp[a] - cell);
+      std::nth_element(tmp, tmp + b, tmp + n);
+      to = std::min(to, tmp[b] + cell);
+    };
+    window(&Vec3::x, lo.x, hi.x);
+    window(&Vec3::y, lo.y, hi.y);
+    window(&Vec3::z, lo.z, hi.z);
+    while (count() > cap) cell *= 1.26f;  // the bulk itself is spread out: coarser cells
+  }
   lo_ = lo;
   invCell_ = 1.0f / cell;
   nx_ = static_cast<std::int32_t>(along(hi.x - lo.x));
@@ -303,11 +335,12 @@ void FluidSolver::BuildGrid() {
   std::fill_n(start, cells + 1, 0u);
   for (std::size_t i = 0; i < n; ++i) {
     Locate(i);
-    key_[i] = static_cast<std::uint32_t>((cz_[i] * ny_ + cy_[i]) * nx_ + cx_[i]);
+    key_[i] = static_cast<std::uint32_t>((cy_[i] * nz_ + cz_[i]) * nx_ + cx_[i]);
     ++start[key_[i]];
   }
-  // Counting sort by cell, keeping the current order inside a cell (deterministic): particles
-  // of a row of cells end up side by side in memory.
+  // Counting sort by cell, layer by layer from the bottom, keeping the current order inside a
+  // cell (deterministic): particles of a row of cells end up side by side in memory, and the
+  // pairs are solved from the bottom of a heap up, which carries its weight down in one pass.
   std::uint32_t sum = 0;
   for (std::size_t c = 0; c < cells; ++c) {
     sum += start[c];
@@ -327,9 +360,9 @@ void FluidSolver::BuildGrid() {
 
 void FluidSolver::Locate(std::size_t i) {
   const Vec3 q = (p_[i] - lo_) * invCell_;
-  cx_[i] = std::min(static_cast<std::int32_t>(q.x), nx_ - 1);
-  cy_[i] = std::min(static_cast<std::int32_t>(q.y), ny_ - 1);
-  cz_[i] = std::min(static_cast<std::int32_t>(q.z), nz_ - 1);
+  cx_[i] = static_cast<std::int32_t>(std::clamp(q.x, 0.0f, static_cast<float>(nx_ - 1)));
+  cy_[i] = static_cast<std::int32_t>(std::clamp(q.y, 0.0f, static_cast<float>(ny_ - 1)));
+  cz_[i] = static_cast<std::int32_t>(std::clamp(q.z, 0.0f, static_cast<float>(nz_ - 1)));
 }
 
 void FluidSolver::FindPairs() {
@@ -341,23 +374,21 @@ void FluidSolver::FindPairs() {
   const std::int32_t* cx = cx_.data();
   const std::int32_t* cy = cy_.data();
   const std::int32_t* cz = cz_.data();
-  std::uint32_t* pairStart = pairStart_.data();
   // Rows of three cells along x that can hold a later particle within reach: the particle's own
-  // row (later particles only), then the rows after it. Each pair is found once.
-  constexpr int kRows[5][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+  // row (later particles only), then the rows after it in (layer, depth) order. Each pair is
+  // found once, and the pairs come out ordered by their lower-indexed particle, bottom up.
+  constexpr int kRows[5][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};  // (layer, depth) steps
   std::size_t out = 0;
-  std::uint32_t most = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
-    pairStart[i] = static_cast<std::uint32_t>(out);
     const std::int32_t x = cx[i], y = cy[i], z = cz[i];
     const std::int32_t x0 = std::max(x - 1, 0), x1 = std::min(x + 1, nx_ - 1);
     const Vec3 pi = p[i];
     const float ri = r[i] + margin_;
     const std::uint8_t si = stream[i];
     for (const auto& row : kRows) {
-      const std::int32_t rz = z + row[0], ry = y + row[1];
-      if (rz >= nz_ || ry < 0 || ry >= ny_) continue;
-      const std::int32_t base = (rz * ny_ + ry) * nx_;
+      const std::int32_t ry = y + row[0], rz = z + row[1];
+      if (ry >= ny_ || rz < 0 || rz >= nz_) continue;
+      const std::int32_t base = (ry * nz_ + rz) * nx_;
       std::uint32_t j = (row[0] == 0 && row[1] == 0) ? i + 1 : start[base + x0];
       const std::uint32_t end = start[base + x1 + 1];
       if (j >= end) continue;
@@ -374,27 +405,8 @@ void FluidSolver::FindPairs() {
         out += keep ? 2 : 0;
       }
     }
-    most = std::max(most, static_cast<std::uint32_t>((out - pairStart[i]) / 2));
   }
   pairCount_ = out / 2;
-  pairStart_[n] = static_cast<std::uint32_t>(out);
-  // Found grouped by their first particle; solved in rounds (every particle's first pair, then
-  // every particle's second ...), so that consecutive pairs rarely share a particle and the
-  // in-place updates do not wait on one another.
-  if (rounds_.size() < pairs_.size()) rounds_.resize(pairs_.size());
-  out = 0;
-  // Inside a round, particles are taken in a stride of kStride, as neighbours sit close in memory.
-  constexpr std::uint32_t kStride = 16;
-  for (std::uint32_t k = 0; k < most; ++k)
-    for (std::uint32_t phase = 0; phase < kStride; ++phase)
-      for (std::uint32_t i = phase; i < n; i += kStride) {
-        std::uint32_t at = pairStart_[i] + 2 * k;
-        if (at < pairStart_[i + 1]) {
-          rounds_[out++] = pairs_[at];
-          rounds_[out++] = pairs_[at + 1];
-        }
-      }
-  pairs_.swap(rounds_);
 }
 
 template <bool kMark>
@@ -416,10 +428,14 @@ void FluidSolver::SolvePairs() {
     // A mask rather than a max, so that no branch is made of it.
     const float overlap = (rest - dist) * static_cast<float>(dist < rest);
     Vec3 dir = d * (1.0f / std::max(dist, 1e-9f));
-    dir.y += static_cast<float>(dist <= 1e-9f);  // coincident particles part vertically, the later one up
-    const Vec3 corr = dir * (0.5f * kStiffness * overlap);
-    p[i] = pi - corr;
-    p[j] = pj + corr;
+    dir.y += static_cast<float>(dist <= 1e-9f);  // coincident particles separate vertically, the later one up
+    // The upper particle of a pair takes the larger share of the correction (up to kLift of it
+    // when straight above), so a heap holds its shape with few passes instead of sinking into
+    // itself; side by side, they share it evenly.
+    const float up = std::clamp(0.5f + (kLift - 0.5f) * (d.y / rest), 1.0f - kLift, kLift);
+    const Vec3 corr = dir * (kStiffness * overlap);
+    p[i] = pi - corr * (1.0f - up);
+    p[j] = pj + corr * up;
     if constexpr (kMark) {  // the last pass tells which particles touch
       const auto touched = static_cast<std::uint8_t>(overlap > 0 ? kTouchParticle : 0);
       touch[i] |= touched;
@@ -441,7 +457,8 @@ void FluidSolver::SolveColliders(bool onlyResting) {
         float reach = c.reach + r;
         if (Vec3::Dot(d, d) > reach * reach) continue;
       }
-      const FluidStart from(c.from, x_[i]);
+      const float travel = (p_[i] - x_[i]).Length() + c.sweep + c.turn * r;
+      const FluidStart from(c.from, x_[i], travel);
       Vec3 q = c.to.ToLocal(p_[i]);
       Vec3 nl;
       if (!c.collider->Project(from, q, r, nl)) continue;

@@ -4,19 +4,30 @@
 // every frame the particles of all active emitters fall, collide and settle, then the emitters
 // release what the frame is due.
 //
-// The method is position-based: each substep predicts positions from velocities under gravity,
-// pushes overlapping particles apart (pairs found through a spatial hash rebuilt per substep),
-// projects particles out of the colliders, and takes the velocity from the corrected motion.
-// Settling comes from Coulomb friction against colliders, a little viscosity between touching
-// particles, and sleeping: a particle in contact whose motion in a substep is below what
-// gravity alone would give it a fraction of stays where it was, so heaps come to rest without
-// jitter. The frame's delta is capped (kMaxFrame), so a hitch slows the liquid instead of
-// blowing it up, and speeds are capped (kMaxSpeed). A particle that leaves the world's bounds
-// (below kFloorY or beyond kExtent, or not finite) is dropped from its emitter.
+// The method is position-based: each substep (at most kMaxSubstep long) predicts positions from
+// velocities under gravity, sorts the particles into a uniform grid over their bounding box
+// (cells one contact reach wide, layer by layer from the bottom), finds the pairs within reach,
+// then in `iterations` passes pushes overlapping pairs apart and projects particles out of the
+// colliders, and takes the velocity from the corrected motion.
+//  - Heaps: pairs are solved bottom up and the upper particle of a stacked pair takes most of
+//    the correction, so liquid stacks and fills a cup instead of sinking into itself.
+//  - Splashes: the speed that pushing apart may add is capped (a drop plunging into liquid sinks
+//    in softly), and particles still in their pouring stream pass through one another.
+//  - Rest: Coulomb friction against colliders, a little viscosity between touching particles,
+//    and sleeping: a touching particle that moves less in a substep than a small share of what
+//    gravity alone would move it, or slower than 2 cm/s over a whole frame, stays where it was
+//    with no speed, so heaps come to rest without jitter or creep.
+//  - Safety: the frame's delta is capped (kMaxFrame), so a hitch slows the liquid instead of
+//    blowing it up; speeds are capped (kMaxSpeed); thin walls remember the side a particle
+//    started on and colliders are swept from their last pose, so nothing tunnels through a wall
+//    that moves fast. A particle that leaves the world's bounds (below kFloorY, beyond kExtent)
+//    is dropped from its emitter.
 //
 // Everything is deterministic: the same scene and the same deltas give the same particles.
 // The scratch arrays grow to the registered emitters' capacities when they register, so a
-// frame allocates nothing once the liquid is poured.
+// frame allocates nothing once warmed up.
+//
+// Step() is public for benchmarks and tools; a world that is stepped already runs it once a frame.
 
 #include <cstdint>
 #include <memory>
@@ -110,8 +121,6 @@ class FluidSolver {
   std::vector<std::uint8_t> tmpU8_;
   std::vector<std::uint32_t> pairs_;       // i, j, i, j ... (the first 2 * pairCount_ are used)
   std::size_t pairCount_ = 0;
-  std::vector<std::uint32_t> rounds_;      // the pairs reordered for solving
-  std::vector<std::uint32_t> pairStart_;   // where each particle's pairs begin while finding them
   std::vector<ColliderStep> steps_;
   Vec3 lo_{};
   std::int32_t nx_ = 0, ny_ = 0, nz_ = 0;

@@ -1,3 +1,5 @@
+// Liquid against the shapes: it falls, lands, heaps up and comes to rest where the shapes hold it.
+
 #include "FluidTestSupport.h"
 
 namespace fluid_test {
@@ -5,47 +7,344 @@ namespace {
 
 using engine::Vec3;
 
-class FluidSettling : public FluidWorld {};
+constexpr float kR = 0.005f;  // particle radius of these scenes
 
-TEST_F(FluidSettling, Explore) {
-  Collider<engine::FluidColliderPlane>(Object("Table", {0, 0, 0}));
-  auto& cupGo = Object("Cup", {0, 0, 0});
-  Collider<engine::FluidColliderCup>(cupGo);
-  auto& e = Emitter(Object("Bottle", {0.0f, 0.15f, 0}, {180, 0, 0}), {.capacity = 150, .emissionRate = 120, .speed = 0.3f});
-  std::vector<Vec3> snap;
-  for (int f = 0; f < 40; ++f) {
-    Frames(1);
-    if (e.particleCount() > 13) {
-      Vec3 l = Local(cupGo, e.positions()[13]);
-      Vec3 v = e.velocities()[13];
-      printf("f=%d p13 l=(%.4f %.4f %.4f) v=(%.3f %.3f %.3f)\n", f, l.x, l.y, l.z, v.x, v.y, v.z);
-    }
+// The lowest any particle has been, in a plane's frame, over the frames it was shown.
+struct Watch {
+  float lowest = 1e9f;
+  void See(const engine::GameObject& plane, const engine::FluidEmitter& e) {
+    for (Vec3 p : e.positions()) lowest = std::min(lowest, FluidWorld::Local(plane, p).y);
   }
-  for (int s = 0; s < 12; ++s) {
-    snap = Snapshot(e);
-    Seconds(0.5);
-    int outside = 0;
-    float maxY = 0;
+};
+
+// --------------------------------------------------------------------------- cup
+
+// A table, a cup of 3 cm radius and 8 cm height on it, and a bottle 15 cm above pouring into it.
+class FluidCup : public FluidWorld {
+ protected:
+  engine::GameObject* cup = nullptr;
+  engine::FluidColliderCup* shape = nullptr;
+  void SetUp() override {
+    Collider<engine::FluidColliderPlane>(Object("Table", {0, 0, 0}));
+    cup = &Object("Cup", {0.1f, 0, 0});
+    shape = &Collider<engine::FluidColliderCup>(*cup);
+  }
+  engine::FluidEmitter& Pour(int capacity = 150) {
+    return Emitter(Object("Bottle", {0.1f, 0.15f, 0}, {180, 0, 0}),
+                   {.capacity = capacity, .emissionRate = 120, .speed = 0.3f, .particleRadius = kR});
+  }
+  // Particles whose centre is not inside the cup's inner volume, a particle radius off its walls.
+  int Outside(const engine::FluidEmitter& e, float slack = 1e-4f) const {
+    const float inner = shape->radius - 0.5f * shape->wallThickness - kR + slack;
+    const float floor = 0.5f * shape->wallThickness + kR - slack;
+    int n = 0;
     for (Vec3 p : e.positions()) {
-      Vec3 l = Local(cupGo, p);
-      if (!(Radial(l) <= 0.03f - 0.001f - 0.0045f && l.y >= 0.001f + 0.0045f)) ++outside;
-      maxY = std::max(maxY, l.y);
+      Vec3 l = Local(*cup, p);
+      if (Radial(l) > inner || l.y < floor || l.y > shape->height) ++n;
     }
-    printf("t=%.1f n=%d maxSpeed=%.4f move=%.5f outside=%d maxY=%.3f\n", (s + 1) * 0.5, e.particleCount(), MaxSpeed(e),
-           MaxMove(snap, e), outside, maxY);
+    return n;
   }
-  float worst = 0;
-  for (int f = 0; f < 60; ++f) {
-    auto before = Snapshot(e);
+  float Top(const engine::FluidEmitter& e) const {
+    float top = 0;
+    for (Vec3 p : e.positions()) top = std::max(top, Local(*cup, p).y);
+    return top;
+  }
+};
+
+TEST_F(FluidCup, PouredLiquidComesToRestInsideTheCup) {
+  auto& e = Pour();
+  Seconds(3);
+  ASSERT_EQ(e.particleCount(), 150);
+  EXPECT_EQ(Outside(e), 0);
+  EXPECT_LT(MaxSpeed(e), 0.01f);
+  // At rest, frame after frame: nothing creeps, nothing jitters.
+  float moved = 0;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<Vec3> before = Snapshot(e);
     Frames(1);
-    worst = std::max(worst, MaxMove(before, e));
+    moved = std::max(moved, MaxMove(before, e));
   }
-  printf("per-frame worst move %.6f\n", worst);
-  for (int i = 0; i < e.particleCount(); ++i) {
-    Vec3 l = Local(cupGo, e.positions()[i]);
-    if (e.velocities()[i].Length() > 0.01f || !(Radial(l) <= 0.03f - 0.001f - 0.0045f && l.y >= 0.001f + 0.0045f))
-      printf("i=%d l=(%.4f %.4f %.4f) s=%.4f v=(%.4f %.4f %.4f)\n", i, l.x, l.y, l.z, Radial(l), e.velocities()[i].x, e.velocities()[i].y, e.velocities()[i].z);
+  EXPECT_LT(moved, 1e-4f);
+  EXPECT_EQ(Outside(e), 0);
+}
+
+TEST_F(FluidCup, LiquidHeapsUpInsteadOfCollapsing) {
+  auto& e = Pour();
+  Seconds(3);
+  // Even packed as densely as spheres can be, 150 drops fill the cup this high.
+  const float inner = shape->radius - 0.5f * shape->wallThickness;
+  const float volume = 150 * (4.0f / 3.0f) * engine::kPi * kR * kR * kR / 0.74f;
+  const float densest = volume / (engine::kPi * inner * inner);
+  EXPECT_GT(Top(e) + kR, densest);
+  EXPECT_LT(WorstOverlap(e), 0.25f);
+}
+
+TEST_F(FluidCup, CarriesItsLiquidWhenItMoves) {
+  auto& e = Pour(100);
+  Seconds(3);
+  ASSERT_EQ(Outside(e), 0);
+  // A second's slide of 10 cm, then a lift of 5 cm, as a tween would move it.
+  for (int i = 1; i <= 60; ++i) {
+    cup->transform().SetPosition({0.1f + 0.1f * static_cast<float>(i) / 60, 0.05f * static_cast<float>(i) / 60, 0});
+    Frames(1);
+    ASSERT_EQ(Outside(e, 0.002f), 0) << "frame " << i;
   }
+  Seconds(2);
+  EXPECT_EQ(Outside(e), 0);
+  EXPECT_LT(MaxSpeed(e), 0.01f);
+}
+
+TEST_F(FluidCup, AJerkedCupSplashesButNothingPassesThroughItsWall) {
+  auto& e = Pour(100);
+  Seconds(3);
+  ASSERT_EQ(Outside(e), 0);
+  // Two centimetres in one frame and back: the wall moves further than the gap between the
+  // liquid and itself, and throws the liquid against the far wall at twice its speed.
+  const float wall = shape->radius;
+  const float rim = shape->height - kR;
+  int through = 0;
+  std::vector<Vec3> before = Snapshot(e);
+  const Vec3 home = cup->transform().position();
+  for (int f = 0; f < 120; ++f) {
+    const Vec3 cupWas = cup->transform().position();  // the cup is not rotated
+    if (f == 0) cup->transform().SetPosition(home + Vec3{0.02f, 0, 0});
+    if (f == 1) cup->transform().SetPosition(home);
+    Frames(1);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      Vec3 a = before[i] - cupWas, b = Local(*cup, e.positions()[i]);
+      bool belowRim = a.y < rim && b.y < rim;
+      if (belowRim && (Radial(a) < wall) != (Radial(b) < wall)) ++through;
+    }
+    before = Snapshot(e);
+  }
+  EXPECT_EQ(through, 0);
+  ASSERT_EQ(e.particleCount(), 100);
+}
+
+TEST_F(FluidCup, AHitchFrameDoesNotThrowLiquidThroughTheWalls) {
+  auto& e = Pour(100);
+  Seconds(3);
+  ASSERT_EQ(Outside(e), 0);
+  world.Step(1.0);  // a one-second frame
+  world.Step(0.5);
+  Seconds(1);
+  EXPECT_EQ(e.particleCount(), 100);
+  EXPECT_EQ(Outside(e), 0);
+}
+
+TEST_F(FluidCup, AStrayDropFarAwayLeavesTheCupsLiquidAlone) {
+  auto& e = Pour(100);
+  Seconds(3);
+  ASSERT_EQ(Outside(e), 0);
+  std::vector<Vec3> settled = Snapshot(e);
+  // One drop twenty metres off: the grid can no longer cover everything with fine cells.
+  auto& stray = Emitter(Object("Far", {20, 1, 0}), {.capacity = 1, .particleRadius = kR});
+  ASSERT_TRUE(stray.EmitAt({20, 1, 0}, {}));
+  Seconds(2);
+  EXPECT_EQ(Outside(e), 0);
+  // The grid is laid out anew, so the heap may settle again by a hair, no more: a pair lost to
+  // the coarser layout would let drops sink into one another.
+  EXPECT_LT(MaxMove(settled, e), 0.2f * kR);
+  EXPECT_LT(MaxSpeed(e), 0.01f);
+  ASSERT_EQ(stray.particleCount(), 1);
+  EXPECT_NEAR(stray.positions()[0].y, kR, 1e-4f);  // landed on the table
+}
+
+TEST(FluidDeterminism, SameSceneSameLiquid) {
+  // Two worlds built and stepped alike end with the very same particles.
+  auto build = [](engine::World& w) -> engine::FluidEmitter& {
+    w.CreateObject("Table").AddComponent<engine::FluidColliderPlane>();
+    w.CreateObject("Cup").AddComponent<engine::FluidColliderCup>();
+    engine::GameObject& bottle = w.CreateObject("Bottle");
+    bottle.transform().SetPosition({0.005f, 0.15f, 0});
+    bottle.transform().SetEulerAngles({160, 0, 0});
+    return FluidWorld::AddEmitter(bottle, {.capacity = 120, .emissionRate = 120, .speed = 0.3f, .particleRadius = kR});
+  };
+  engine::World first, second;
+  engine::FluidEmitter& a = build(first);
+  engine::FluidEmitter& b = build(second);
+  for (int i = 0; i < 150; ++i) {
+    first.Step(kFrame);
+    second.Step(kFrame);
+  }
+  ASSERT_EQ(a.particleCount(), 120);
+  ASSERT_EQ(b.particleCount(), 120);
+  for (int i = 0; i < 120; ++i) ASSERT_EQ(a.positions()[i], b.positions()[i]) << i;
+}
+
+// --------------------------------------------------------------------------- plane
+
+struct PlaneCase {
+  const char* name;
+  Vec3 euler;     // of the plane
+  Vec3 velocity;  // of the dropped particles
+  bool rests;     // comes to rest on it (else: still sliding)
+};
+
+class FluidPlane : public FluidWorld, public ::testing::WithParamInterface<PlaneCase> {};
+
+TEST_P(FluidPlane, StopsLiquidAtItsSurface) {
+  const PlaneCase& c = GetParam();
+  engine::GameObject& plane = Object("Floor", {0, 0.2f, 0}, c.euler);
+  Collider<engine::FluidColliderPlane>(plane);
+  auto& e = Emitter(Object("Bottle", {0, 1, 0}), {.capacity = 60, .particleRadius = kR});
+  // A loose block of drops 10 cm above the surface.
+  for (int i = 0; i < 60; ++i)
+    e.EmitAt(plane.transform().TransformPoint(
+                 {0.012f * static_cast<float>(i % 5), 0.1f + 0.012f * static_cast<float>(i / 25),
+                  0.012f * static_cast<float>((i / 5) % 5)}),
+             c.velocity);
+  Watch watch;
+  std::vector<Vec3> mid;
+  for (int f = 0; f < 180; ++f) {
+    Frames(1);
+    watch.See(plane, e);
+    if (f == 149) mid = Snapshot(e);
+  }
+  EXPECT_GT(watch.lowest, kR - 1e-4f);  // never into the surface, however fast it came
+  ASSERT_EQ(e.particleCount(), 60);
+  if (c.rests) {
+    EXPECT_LT(MaxSpeed(e), 0.01f);
+    EXPECT_LT(MaxMove(mid, e), 1e-4f);
+  } else {
+    EXPECT_GT(MaxMove(mid, e), 0.05f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FluidPlane,
+                         ::testing::Values(PlaneCase{"Level", {0, 0, 0}, {}, true},
+                                           PlaneCase{"ThrownDownFast", {0, 0, 0}, {0, -20, 0}, true},
+                                           PlaneCase{"GentleSlope", {0, 0, 10}, {}, true},
+                                           PlaneCase{"SteepSlope", {0, 0, 45}, {}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --------------------------------------------------------------------------- funnel
+
+struct FunnelCase {
+  const char* name;
+  float spoutRadius;
+  bool passes;
+};
+
+class FluidFunnel : public FluidWorld, public ::testing::WithParamInterface<FunnelCase> {};
+
+TEST_P(FluidFunnel, LetsLiquidOutThroughItsSpoutOnly) {
+  Collider<engine::FluidColliderPlane>(Object("Table", {0, 0, 0}));
+  engine::GameObject& funnel = Object("Funnel", {0, 0.1f, 0});
+  auto& shape = Collider<engine::FluidColliderFunnel>(funnel, [&](engine::FluidColliderFunnel& f) {
+    f.spoutRadius = GetParam().spoutRadius;
+  });
+  // Poured off-centre and at a slant, so that it runs down the cone's wall.
+  auto& e = Emitter(Object("Bottle", {0.02f, 0.25f, 0}, {150, 0, 0}),
+                    {.capacity = 80, .emissionRate = 60, .speed = 0.3f, .particleRadius = kR});
+  int through = 0, elsewhere = 0;
+  for (int f = 0; f < 360; ++f) {
+    std::vector<Vec3> before = Snapshot(e);
+    Frames(1);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      Vec3 a = Local(funnel, before[i]), b = Local(funnel, e.positions()[i]);
+      if (a.y < 0 || b.y >= 0) continue;  // crossed the spout's exit plane this frame
+      (Radial(a) < shape.spoutRadius ? through : elsewhere) += 1;
+    }
+  }
+  EXPECT_EQ(elsewhere, 0);
+  ASSERT_EQ(e.particleCount(), 80);
+  float highest = 0;
+  for (Vec3 p : e.positions()) highest = std::max(highest, p.y);
+  if (GetParam().passes) {
+    EXPECT_EQ(through, 80);
+    EXPECT_LT(highest, 0.1f);  // all of it ran out, none is left in the funnel
+  } else {
+    EXPECT_EQ(through, 0);
+    for (Vec3 p : e.positions()) {
+      Vec3 l = Local(funnel, p);
+      EXPECT_GT(l.y, 0.0f);
+      EXPECT_LT(Radial(l), shape.topRadius);
+    }
+  }
+  EXPECT_LT(MaxSpeed(e), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spouts, FluidFunnel,
+                         ::testing::Values(FunnelCase{"Open", 0.01f, true},
+                                           FunnelCase{"NarrowerThanADrop", 0.004f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --------------------------------------------------------------------------- solids
+
+TEST_F(FluidWorld, LiquidRestsOnTopOfABox) {
+  Collider<engine::FluidColliderPlane>(Object("Table", {0, 0, 0}));
+  engine::GameObject& box = Object("Box", {0, 0.05f, 0}, {0, 30, 0});
+  Collider<engine::FluidColliderBox>(box, [](engine::FluidColliderBox& b) { b.size = {0.2f, 0.1f, 0.2f}; });
+  auto& e = Emitter(Object("Bottle", {0, 0.3f, 0}, {180, 0, 0}),
+                    {.capacity = 40, .emissionRate = 80, .speed = 0.5f, .particleRadius = kR});
+  Seconds(3);
+  ASSERT_EQ(e.particleCount(), 40);
+  for (Vec3 p : e.positions()) {
+    Vec3 l = Local(box, p);
+    EXPECT_GE(l.y, 0.05f + kR - 1e-4f);  // on the top face, not in it
+    EXPECT_LT(std::max(std::fabs(l.x), std::fabs(l.z)), 0.1f);
+  }
+  EXPECT_LT(MaxSpeed(e), 0.01f);
+}
+
+TEST_F(FluidWorld, LiquidRunsOffASphereAndNeverInsideIt) {
+  engine::GameObject& table = Object("Table", {0, 0, 0});
+  Collider<engine::FluidColliderPlane>(table);
+  engine::GameObject& ball = Object("Ball", {0, 0.1f, 0});
+  Collider<engine::FluidColliderSphere>(ball, [](engine::FluidColliderSphere& s) { s.radius = 0.1f; });
+  // Poured well off the top, where the ball is steeper than its friction holds (atan 0.3).
+  auto& e = Emitter(Object("Bottle", {0.04f, 0.4f, 0}, {180, 0, 0}),
+                    {.capacity = 40, .emissionRate = 80, .speed = 0.5f, .particleRadius = kR});
+  float closest = 1;
+  for (int f = 0; f < 240; ++f) {
+    Frames(1);
+    for (Vec3 p : e.positions()) closest = std::min(closest, (p - ball.transform().position()).Length());
+  }
+  EXPECT_GE(closest, 0.1f + kR - 1e-4f);
+  ASSERT_EQ(e.particleCount(), 40);
+  for (Vec3 p : e.positions()) EXPECT_LT(p.y, 0.05f);  // all of it ended on the table
+}
+
+// --------------------------------------------------------------------------- the step itself
+
+TEST_F(FluidWorld, OneSolverStepsEachFrameOnce) {
+  // Several emitters and colliders each ask for the world's solver; it must step once a frame.
+  Collider<engine::FluidColliderSphere>(Object("Far", {50, 0, 0}));
+  auto& e = Emitter(Object("A", {0, 1, 0}), {.capacity = 1});
+  Emitter(Object("B", {0, 1, 0}), {.capacity = 0});
+  ASSERT_TRUE(e.EmitAt({0, 5, 0}, {}));
+  engine::FluidSolver* solver = engine::FluidSolver::Find(world);
+  ASSERT_NE(solver, nullptr);
+  EXPECT_EQ(solver, &engine::FluidSolver::Of(world));
+  Frames(1);
+  EXPECT_NEAR(e.velocities()[0].y, -9.81f * kFrame, 0.01f);
+  EXPECT_NEAR(e.positions()[0].y, 5.0f - 0.5f * 9.81f * kFrame * kFrame, 0.002f);
+}
+
+TEST_F(FluidWorld, LiquidThatFallsOutOfTheWorldIsDropped) {
+  auto& e = Emitter(Object("Bottle", {0, 1, 0}, {180, 0, 0}), {.capacity = 20, .emissionRate = 60});
+  Seconds(15);
+  EXPECT_EQ(e.emittedCount(), 20);
+  EXPECT_EQ(e.particleCount(), 0);
+  EXPECT_EQ(engine::FluidSolver::Of(world).liveParticleCount(), 0);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(FluidWorld, BadColliderSizesAreReportedAndReplaced) {
+  auto& cup = Collider<engine::FluidColliderCup>(Object("Cup", {0, 0, 0}), [](engine::FluidColliderCup& c) {
+    c.radius = -1;
+    c.height = NAN;
+  });
+  auto& box = Collider<engine::FluidColliderBox>(Object("Crate", {1, 0, 0}),
+                                                 [](engine::FluidColliderBox& b) { b.size = {1, -2, 1}; });
+  Frames(1);
+  EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "FluidColliderCup on 'Cup': field 'radius'"), 1);
+  EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "FluidColliderCup on 'Cup': field 'height'"), 1);
+  EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "FluidColliderBox on 'Crate': field 'size'"), 1);
+  EXPECT_GT(cup.radius, 0);
+  EXPECT_GT(cup.height, 0);
+  EXPECT_EQ(box.size, Vec3::One());
 }
 
 }  // namespace

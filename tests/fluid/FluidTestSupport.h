@@ -49,15 +49,7 @@ class FluidWorld : public ::testing::Test {
   }
 
   // An emitter whose fields are set before its creation step runs, as content loading does.
-  engine::FluidEmitter& Emitter(engine::GameObject& go, const EmitterSetup& s = {}) {
-    auto e = std::make_unique<engine::FluidEmitter>();
-    e->capacity = s.capacity;
-    e->emissionRate = s.emissionRate;
-    e->speed = s.speed;
-    e->particleRadius = s.particleRadius;
-    e->nozzleRadius = s.nozzleRadius;
-    return static_cast<engine::FluidEmitter&>(go.AddComponent(std::move(e)));
-  }
+  engine::FluidEmitter& Emitter(engine::GameObject& go, const EmitterSetup& s = {}) { return AddEmitter(go, s); }
 
   // A collider of type T configured before its creation step.
   template <class T, class F>
@@ -71,6 +63,17 @@ class FluidWorld : public ::testing::Test {
     return Collider<T>(go, [](T&) {});
   }
 
+ public:
+  // Emitter setup shared with scenes built outside the fixture.
+  static engine::FluidEmitter& AddEmitter(engine::GameObject& go, const EmitterSetup& s) {
+    auto e = std::make_unique<engine::FluidEmitter>();
+    e->capacity = s.capacity;
+    e->emissionRate = s.emissionRate;
+    e->speed = s.speed;
+    e->particleRadius = s.particleRadius;
+    e->nozzleRadius = s.nozzleRadius;
+    return static_cast<engine::FluidEmitter&>(go.AddComponent(std::move(e)));
+  }
   static float MaxSpeed(const engine::FluidEmitter& e) {
     float m = 0;
     for (const engine::Vec3& v : e.velocities()) m = std::max(m, v.Length());
@@ -85,6 +88,16 @@ class FluidWorld : public ::testing::Test {
   }
   static std::vector<engine::Vec3> Snapshot(const engine::FluidEmitter& e) {
     return {e.positions().begin(), e.positions().end()};
+  }
+  // The deepest overlap of two particles, as a share of their diameter (0: none touch deeper
+  // than resting contact).
+  static float WorstOverlap(const engine::FluidEmitter& e) {
+    auto p = e.positions();
+    const float d = 2 * e.particleRadius;
+    float worst = 0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      for (std::size_t j = i + 1; j < p.size(); ++j) worst = std::max(worst, (d - (p[j] - p[i]).Length()) / d);
+    return worst;
   }
   // A point in an object's local frame (position and rotation only, as the colliders use it).
   static engine::Vec3 Local(const engine::GameObject& go, engine::Vec3 world) {
