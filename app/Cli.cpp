@@ -148,8 +148,6 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (!given.count("--headless"))
     err << "sillage: the game window is not built yet; running the headless runner instead\n";
-  if (!o.autoplay.empty())
-    err << "sillage: the built-in player has nothing to tap until the mini-games are built\n";
   o.progress = o.levels > 1 && isatty(STDERR_FILENO) && o.traceFile != "-";
   return static_cast<int>(RunHeadless(o, out, err));
 }

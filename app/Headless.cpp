@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/Autoplay.h"
 #include "app/Trace.h"
 #include "engine/core/Input.h"
 #include "engine/physics/Taps.h"
@@ -187,11 +188,25 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
     return ExitCode::Error;
   }
 
+  std::unique_ptr<Autoplayer> player;
+  if (!options.autoplay.empty()) {
+    auto policy = ParseAutoplayPolicy(options.autoplay);
+    if (!policy) {
+      err << "sillage: --autoplay must be success, fail or random, got '" << options.autoplay << "'\n";
+      return ExitCode::Error;
+    }
+    player = std::make_unique<Autoplayer>(world, *policy, options.session.seed, trace.get());
+  }
+
   const double dt = 1.0 / options.fps;
   const engine::Clock& clock = world.clock();
   // Game time is the limit; real time bounds a run whose time scale was set to 0.
   auto timedOut = [&] { return clock.time() >= options.maxSeconds || clock.realTime() >= 4 * options.maxSeconds; };
-  auto step = [&] { world.Step(dt); };
+  // The built-in player looks at each frame's outcome and queues its input for the next one.
+  auto step = [&] {
+    if (player) player->Tick();
+    world.Step(dt);
+  };
 
   for (const ScriptCommand& c : script) {
     if (levels.Finished() || timedOut()) break;

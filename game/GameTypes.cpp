@@ -6,7 +6,7 @@
 #include "Common/Runtime/Scripts/Utility/QuorProjectConfig.h"
 #include "TapticsQuor/Runtime/HapticTypes.h"
 #include "_game/Scripts/Character/CharacterTypes.h"
-#include "_game/Scripts/FlavorPick/FlavorBottleManager.h"
+#include "_game/Scripts/FlavorPick/FlavorPickTypes.h"
 #include "_game/Scripts/Game/DataStore.h"
 #include "_game/Scripts/Game/GameStatesManager.h"
 #include "_game/Scripts/Game/LevelManager.h"
@@ -15,10 +15,8 @@
 #include "_game/Scripts/ScriptableObjects/LabelSo.h"
 #include "_game/Scripts/ScriptableObjects/LevelSo.h"
 #include "_game/Scripts/ScriptableObjects/PerfumeBottleSo.h"
-#include "_game/Scripts/Spraying/Perfume.h"
-#include "_game/Scripts/UI/CanvasController.h"
-#include "_game/Scripts/UI/CustomerUIController.h"
-#include "_game/Scripts/UI/LevelCompleteCanvasController.h"
+#include "_game/Scripts/Spraying/SprayingTypes.h"
+#include "_game/Scripts/UI/PanelAndPickerTypes.h"
 #include "_game/Scripts/Utility/SceneServiceTypes.h"
 #include "engine/fluid/FluidTypes.h"
 #include "engine/render/RenderData.h"
@@ -68,18 +66,22 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<LevelManager>("LevelManager");
   r.RegisterComponent<GameStatesManager>("GameStatesManager");
   r.RegisterComponent<DataStore>("DataStore");
-  r.RegisterComponent<CanvasController>("CanvasController");
-  r.RegisterComponent<LevelCompleteCanvasController>("LevelCompleteCanvasController");
-  r.RegisterComponent<CustomerUIController>("CustomerUIController");
-  r.RegisterComponent<FlavorBottleManager>("FlavorBottleManager");
-  r.RegisterComponent<Perfume>("Perfume");
   RegisterHapticTypes(r);
+
+  // Fading panels, the level-complete screen and confetti, the bottle pick and the label pick.
+  RegisterPanelAndPickerTypes(r);
+
+  // The flavour pick, its bottles, and the customer request panel with its icons.
+  RegisterFlavorPickTypes(r);
 
   // Camera and bottle waypoints, fog, light, emitters, environment; camera and physics.
   RegisterSceneServiceTypes(r);
 
   // Body animation, faces, ring boxes and the character facade; animators and particles.
   RegisterCharacterTypes(r);
+
+  // The perfume bottle and its spray, the spray reactions and their effects.
+  RegisterSprayingTypes(r);
 }
 
 }  // namespace game

@@ -49,16 +49,14 @@ class Canvas : public Behaviour {
   // The canvas's own area in layout units.
   Rect rect() const { return {0, 0, referenceResolution.x, referenceResolution.y}; }
   void VisitFields(FieldVisitor& v) override {
-    v("enabled", enabledField_);
+    // The designer's enabled flag is applied while the object is built, before any creation
+    // step, so a panel that disables its canvas in its own creation step keeps it disabled.
+    bool on = enabled();
+    v("enabled", on);
+    if (v.mode() == FieldVisitor::Mode::Read) SetEnabled(on);
     v("sortingOrder", sortingOrder);
     v("referenceResolution", referenceResolution);
   }
-
- protected:
-  void Awake() override { SetEnabled(enabledField_); }
-
- private:
-  bool enabledField_ = true;
 };
 
 class CanvasGroup : public Component {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -87,7 +88,7 @@ TEST_F(HeadlessTest, UsageErrorsExitOneNamingTheFlag) {
 TEST_F(HeadlessTest, ShippedContentSetsUpLevelZeroWithoutErrors) {
   std::string trace = (dir_ / "trace.jsonl").string();
   Outcome r = Sillage({"--headless", "--trace", trace, "--data-dir", Data(), "--max-seconds", "3"});
-  // The level cannot end yet (its mini-games are not playable), so the run stops at the limit.
+  // Nobody plays the mini-games, so the level cannot end and the run stops at the limit.
   EXPECT_EQ(r.code, 3) << r.err;
   EXPECT_NE(r.out.find("level 0 (record 0) has not ended"), std::string::npos) << r.out;
   for (auto& line : ReadTrace(trace)) {
@@ -120,6 +121,47 @@ TEST_F(HeadlessTest, BrokenContentExitsOneNamingFileAndPath) {
   Outcome r = Sillage({"--headless", "--content", (dir_ / "content").string(), "--data-dir", Data()});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Level0.json: /Prefab: expected a template path"), std::string::npos) << r.err;
+}
+
+// Whole runs of the built-in player on the shipped content: each level's ending in the trace,
+// the summary lines, the stored index at the end, and no error on the way.
+TEST_F(HeadlessTest, AutoplayEndsLevelsAsItsPolicyNames) {
+  struct Case {
+    const char* policy;
+    int levels;
+    const char* seed;
+  } cases[] = {{"success", 2, "1"}, {"fail", 2, "1"}, {"random", 5, "4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    fs::remove_all(Data());
+    std::string trace = (dir_ / "trace.jsonl").string();
+    Outcome r = Sillage({"--headless", "--autoplay", c.policy, "--levels", std::to_string(c.levels), "--seed", c.seed,
+                         "--trace", trace, "--data-dir", Data()});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    std::vector<std::string> endings;
+    int expectedIndex = 0;
+    for (auto& line : ReadTrace(trace)) {
+      if (line["kind"] == "log") {
+        EXPECT_NE(line["level"], "error") << line.dump();
+      }
+      if (line["kind"] != "level" || line["op"] == "start") continue;
+      // A completion's listeners already read the advanced index; a failure's the same one.
+      const bool success = line["op"] == "complete";
+      if (success) ++expectedIndex;
+      EXPECT_EQ(line["level"], expectedIndex) << line.dump();
+      endings.push_back(success ? "success" : line["op"].get<std::string>());
+    }
+    ASSERT_EQ(endings.size(), static_cast<std::size_t>(c.levels));
+    if (std::string(c.policy) != "random") {
+      for (const auto& e : endings) EXPECT_EQ(e, std::string(c.policy));
+    }
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.levels) << r.out;
+
+    std::ifstream stored(fs::path(Data()) / "settings.json");
+    ASSERT_TRUE(stored) << "the level index is stored";
+    EXPECT_EQ(nlohmann::json::parse(stored)["LevelIndex"], expectedIndex);
+  }
 }
 
 TEST_F(HeadlessTest, ScriptParsing) {

@@ -34,6 +34,20 @@ TEST_F(ShippedContent, AnimatorsHoldAStateForEveryKey) {
   ExpectAStatePerKey<ManAnimationController::ManAnimKey>(content, "records/characters/ManAnimator");
 }
 
+// The walk-in cross-fades out of whatever state the last level left her in, over a quarter of
+// that state's length, and the blend shortens her walk: every state a level ends in must be as
+// long as the one she starts the game in, or she stops short of the counter in later levels.
+TEST_F(ShippedContent, TheWomansEndingStatesAreAsLongAsHerStartingState) {
+  auto controller = content.Load<engine::AnimatorController>("records/characters/WomanAnimator");
+  const engine::AnimatorState* start = controller->FindState("Idle_2");
+  ASSERT_NE(start, nullptr);
+  for (const char* ending : {"Woman_Flirt_1", "Woman_Flirt_2", "Cry"}) {
+    const engine::AnimatorState* state = controller->FindState(ending);
+    ASSERT_NE(state, nullptr) << ending;
+    EXPECT_FLOAT_EQ(state->length, start->length) << ending;
+  }
+}
+
 TEST_F(ShippedContent, TheExpressionLibraryNamesEveryExpressionOnShapesTheFaceHas) {
   auto mesh = content.Load<engine::Mesh>("records/characters/FaceMesh");
   ASSERT_GE(mesh->blendShapeCount, 20) << "the look shapes are 16 to 19";

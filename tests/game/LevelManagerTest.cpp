@@ -38,6 +38,10 @@ struct MainScene {
     return live ? live->gameObject().name() : "";
   }
   game::LevelCompleteCanvasController& screen() const { return *game::LevelCompleteCanvasController::Instance; }
+  // The level-complete screen is on screen (its canvas enabled), takes input, and says this.
+  bool ScreenOn() const { return screen().canvas()->enabled(); }
+  bool ScreenTakesInput() const { return screen().canvasGroup()->interactable; }
+  std::string ScreenText() const { return screen().InfoText->text; }
   bool IsFail() const { return game::DataStore::Instance->PerfumeData.IsFail; }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Step(kFrame);
@@ -155,16 +159,18 @@ TEST_F(LevelFlow, SuccessStoresTheNextIndexBeforeTheCompleteListenersRunAndSaves
   EXPECT_EQ(scene->storage->saves, savesBefore + 1);
   EXPECT_EQ(scene->storage->saved["LevelIndex"], 5);
   EXPECT_EQ(fails, 0);
-  EXPECT_FALSE(scene->screen().shown()) << "not before a ring box has opened";
+  EXPECT_FALSE(scene->ScreenOn()) << "not before a ring box has opened";
   scene->Frames(kMenArriveFrames);
-  EXPECT_TRUE(scene->screen().shown());
-  EXPECT_TRUE(scene->screen().isSuccess());
+  EXPECT_TRUE(scene->ScreenOn());
+  EXPECT_EQ(scene->ScreenText(), "LEVEL SUCCESS!");
 
   // The screen's button loads the record that 5 names.
   scene->manager().RestartLevel();
   EXPECT_EQ(scene->LiveLevel(), "Level2");
   EXPECT_EQ(scene->manager().GetLevel(), 5);
-  EXPECT_FALSE(scene->screen().shown());
+  EXPECT_FALSE(scene->ScreenTakesInput()) << "hidden by the level load";
+  scene->Frames(18);
+  EXPECT_FALSE(scene->ScreenOn()) << "gone when its 0.3 s fade-out has ended";
 }
 
 TEST_F(LevelFlow, FailureShowsTheFailScreenThreeSecondsOfRealTimeLaterAndKeepsTheIndex) {
@@ -183,13 +189,13 @@ TEST_F(LevelFlow, FailureShowsTheFailScreenThreeSecondsOfRealTimeLaterAndKeepsTh
   EXPECT_EQ(completes, 0);
   EXPECT_EQ(scene->storage->saves, savesBefore + 1) << "flushed at once";
   EXPECT_EQ(scene->manager().GetLevel(), 4);
-  EXPECT_FALSE(scene->screen().shown());
+  EXPECT_FALSE(scene->ScreenOn());
 
   scene->Frames(179);
-  EXPECT_FALSE(scene->screen().shown()) << "2.98 s later";
+  EXPECT_FALSE(scene->ScreenOn()) << "2.98 s later";
   scene->Frames(1);
-  EXPECT_TRUE(scene->screen().shown()) << "3 s of real time later, with the game time standing still";
-  EXPECT_FALSE(scene->screen().isSuccess());
+  EXPECT_TRUE(scene->ScreenOn()) << "3 s of real time later, with the game time standing still";
+  EXPECT_EQ(scene->ScreenText(), "LEVEL FAIL!");
   EXPECT_EQ(scene->world.clock().time(), gameTime);
   EXPECT_EQ(scene->manager().GetLevel(), 4);
 
@@ -197,7 +203,7 @@ TEST_F(LevelFlow, FailureShowsTheFailScreenThreeSecondsOfRealTimeLaterAndKeepsTh
   scene->manager().RestartLevel();
   EXPECT_EQ(scene->LiveLevel(), "Level1");
   EXPECT_FALSE(scene->IsFail());
-  EXPECT_FALSE(scene->screen().shown());
+  EXPECT_FALSE(scene->ScreenTakesInput()) << "hidden by the level load (its fade waits for the game time)";
   EXPECT_EQ(scene->world.failureCount(), 0);
 }
 
@@ -213,7 +219,10 @@ TEST_F(LevelFlow, JumpToLevelWhileALevelIsLiveClearsItAndSetsUpTheNewOne) {
   Ref<GameObject> table = game::EnvironmentController::Instance->Table;
   table->SetActive(false);
   game::DataStore::Instance->PerfumeData.IsFail = true;
-  int resetsBefore = game::CustomerUIController::Instance->resets();
+  // The customer panel shows a request, as during a flavour pick.
+  auto& panel = *game::CustomerUIController::Instance;
+  panel.Show({game::FlavorType::Rose}, {game::FlavorType::Cactus});
+  ASSERT_EQ(panel.flavorUIElements().Count(), 2);
   int savesBefore = scene->storage->saves;
   int starts = 0;
   Subscription onStart(QuorGameManager::OnLevelStart, [&] { ++starts; });
@@ -224,21 +233,25 @@ TEST_F(LevelFlow, JumpToLevelWhileALevelIsLiveClearsItAndSetsUpTheNewOne) {
   EXPECT_EQ(scene->storage->saved["LevelIndex"], 2);
   EXPECT_EQ(scene->storage->saves, savesBefore + 1);
   EXPECT_TRUE(old) << "destroyed at the end of the frame";
-  EXPECT_FALSE(scene->screen().shown());
+  EXPECT_FALSE(scene->ScreenTakesInput());
   EXPECT_TRUE(table->activeSelf());
   EXPECT_TRUE(light.renderers().empty()) << "the new level has no fluid renderer";
   EXPECT_TRUE(camera.renderers().empty());
-  EXPECT_EQ(game::CustomerUIController::Instance->resets(), resetsBefore + 1);
+  EXPECT_TRUE(panel.flavorUIElements().Empty()) << "the customer panel is reset";
+  EXPECT_TRUE(panel.successFlavors().Empty());
+  EXPECT_TRUE(panel.failFlavors().Empty());
   EXPECT_FALSE(scene->IsFail());
   EXPECT_EQ(starts, 1) << "the start event is raised at once";
   EXPECT_EQ(scene->LiveLevel(), "Level2");
   EXPECT_EQ(scene->manager().GetLevel(), 2);
   scene->Frames(kWalkInFrames);
   EXPECT_EQ(PlayJournal(), (std::vector<std::string>{"Flavor"}));
+  EXPECT_FALSE(scene->ScreenOn()) << "the screen shown just before the load is hidden";
 
   Ref<GameObject> fresh(&scene->manager().liveLevel()->gameObject());
   scene->Frames(1);
   EXPECT_FALSE(old);
+  EXPECT_EQ(panel.FlavorsParent->childCount(), 0) << "the request's icons went with the reset";
   EXPECT_TRUE(fresh);
   EXPECT_EQ(scene->LiveLevel(), "Level2");
   EXPECT_EQ(scene->world.roots().size(), rootsBefore) << "the new level in place of the old one";

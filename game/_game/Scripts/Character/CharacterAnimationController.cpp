@@ -31,6 +31,9 @@ game::WomanAnimationController& CharacterAnimationController::Woman() const {
 
 void CharacterAnimationController::GirlComeAnimation(Action action) {
   auto& woman = Woman();
+  // The men of an earlier success leave before the next customer walks in.
+  for (auto& man : ManAnimationControllers)
+    if (man) man->gameObject().SetActive(false);
   woman.ControlRootMotionActivity(true);
   woman.GirlComeAnimation(std::move(action));
 }

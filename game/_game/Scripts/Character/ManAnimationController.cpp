@@ -25,6 +25,8 @@ const char* ManAnimationController::ExpressionOf(ManAnimKey animKey) {
 }
 
 void ManAnimationController::Awake() {
+  _startPosition = transform().position();
+  _startRotation = transform().rotation();
   _animator = GetComponent<engine::Animator>();
   _faceAnimationController = GetComponentInChildren<FaceAnimationController>(true);
   _ringAnimationController = GetComponentInChildren<RingAnimationController>(true);
@@ -55,7 +57,12 @@ void ManAnimationController::ControlRootMotionActivity(bool isApplyRootMotion) {
   _animator->applyRootMotion = isApplyRootMotion;
 }
 
-void ManAnimationController::BoyComeAnimation(Action action) { StartRoutine(ComeRoutine(std::move(action))); }
+void ManAnimationController::BoyComeAnimation(Action action) {
+  // After an earlier success he still kneels where he came to; he comes from his place again.
+  transform().SetPosition(_startPosition);
+  transform().SetRotation(_startRotation);
+  StartRoutine(ComeRoutine(std::move(action)));
+}
 
 engine::Routine ManAnimationController::ComeRoutine(Action action) {
   // Each man waits his own random time, so several men arrive out of step.

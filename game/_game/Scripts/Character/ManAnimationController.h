@@ -67,6 +67,9 @@ class ManAnimationController : public engine::Behaviour {
   float _transitionTime = 0.2f;
   engine::Ref<FaceAnimationController> _faceAnimationController;
   engine::Ref<RingAnimationController> _ringAnimationController;
+  // Where he stood on creation: each come-and-kneel starts from there.
+  engine::Vec3 _startPosition{};
+  engine::Quat _startRotation{};
 };
 
 constexpr std::string_view EnumTypeName(ManAnimationController::ManAnimKey) { return "ManAnimKey"; }

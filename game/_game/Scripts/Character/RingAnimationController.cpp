@@ -5,9 +5,14 @@
 
 namespace game {
 
-void RingAnimationController::Awake() { gameObject().SetActive(false); }
+void RingAnimationController::Awake() {
+  if (RingBoxCap) _closedRotation = RingBoxCap->localRotation();
+  gameObject().SetActive(false);
+}
 
 void RingAnimationController::PlayAnimation(Action action) {
+  gameObject().SetActive(false);
+  if (RingBoxCap) RingBoxCap->SetLocalRotation(_closedRotation);
   engine::Ref<RingAnimationController> self(this);
   engine::Tweens::DelayedCall(DelayTime, [self] {
     if (self) self->gameObject().SetActive(true);

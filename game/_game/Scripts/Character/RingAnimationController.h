@@ -25,11 +25,15 @@ class RingAnimationController : public engine::Behaviour {
   }
 
   // Shows the box after DelayTime, opens the lid from then over AnimationTime, then calls
-  // `action` (if set). All in scaled game time.
+  // `action` (if set). All in scaled game time. The box starts hidden and closed each time, so a
+  // box opened in an earlier level opens again.
   void PlayAnimation(Action action);
 
  protected:
   void Awake() override;
+
+ private:
+  engine::Quat _closedRotation{};  // the lid's local rotation on creation
 };
 
 }  // namespace game

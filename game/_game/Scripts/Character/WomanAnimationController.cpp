@@ -33,6 +33,8 @@ const char* WomanAnimationController::ExpressionOf(WomanAnimKey animKey) {
 }
 
 void WomanAnimationController::Awake() {
+  _startPosition = transform().position();
+  _startRotation = transform().rotation();
   _animator = GetComponent<engine::Animator>();
   _faceAnimationController = GetComponentInChildren<FaceAnimationController>(false);
 }
@@ -66,7 +68,12 @@ void WomanAnimationController::ControlFaceAnimations(const std::string& key) {
   _faceAnimationController->StartAnimationState(key, true, 1.0f);
 }
 
-void WomanAnimationController::GirlComeAnimation(Action action) { StartRoutine(ComeRoutine(std::move(action))); }
+void WomanAnimationController::GirlComeAnimation(Action action) {
+  // The previous level left her at the counter (or in her ending); she comes in anew.
+  transform().SetPosition(_startPosition);
+  transform().SetRotation(_startRotation);
+  StartRoutine(ComeRoutine(std::move(action)));
+}
 
 engine::Routine WomanAnimationController::ComeRoutine(Action action) {
   // She walks in on the walk clip's root motion, turns to face the counter, and settles.

@@ -62,7 +62,8 @@ class WomanAnimationController : public engine::Behaviour {
   // Starts expression `key` with reset over 1 s; the body is not touched.
   void ControlFaceAnimations(const std::string& key);
   // Starts the walk-in routine; `action` runs when she has arrived (2.25 s later). Root motion
-  // is left as it is (the facade switches it on first).
+  // is left as it is (the facade switches it on first). Every walk-in starts from where she
+  // stood on creation, so the customer of each level comes in through the door.
   void GirlComeAnimation(Action action);
 
   engine::Ref<engine::Animator> animator() const { return _animator; }
@@ -78,6 +79,9 @@ class WomanAnimationController : public engine::Behaviour {
 
   engine::Ref<engine::Animator> _animator;
   engine::Ref<FaceAnimationController> _faceAnimationController;
+  // Where she stood on creation: the door the walk-in starts from.
+  engine::Vec3 _startPosition{};
+  engine::Quat _startRotation{};
 };
 
 constexpr std::string_view EnumTypeName(WomanAnimationController::WomanAnimKey) { return "WomanAnimKey"; }

@@ -46,6 +46,7 @@ int LevelManager::RecordIndexOf(int levelIndex) const {
 }
 
 void LevelManager::SetupLevel() {
+  ++_levelSerial;
   int levelIndex = engine::PlayerPrefs::GetInt(LevelPrefName, 0);
   if (LevelListSo->LevelSos.Empty()) {
     engine::Log::Error("The level list " + LevelListSo->name + " holds no level");
@@ -70,17 +71,27 @@ void LevelManager::SetupLevel() {
 }
 
 void LevelManager::LevelCompleted(bool isSuccess) {
+  // The screen belongs to the level that ended: a ring box that opens, or a delay that runs out,
+  // after the player has already moved on must not bring it back over the next level.
+  engine::Ref<LevelManager> self(this);
+  const int serial = _levelSerial;
+  auto stillThisLevel = [self, serial] { return self && self->_levelSerial == serial; };
   if (isSuccess) {
     engine::PlayerPrefs::SetInt(LevelPrefName, engine::PlayerPrefs::GetInt(LevelPrefName, 0) + 1);
     CharacterAnimationController::Instance->GirlSuccessAnimation();
-    CharacterAnimationController::Instance->ManComeAndKneeAnimation(
-        [] { LevelCompleteCanvasController::Instance->Show(true); });
+    CharacterAnimationController::Instance->ManComeAndKneeAnimation([stillThisLevel] {
+      if (stillThisLevel()) LevelCompleteCanvasController::Instance->Show(true);
+    });
     LevelComplete();
     engine::PlayerPrefs::Save();
   } else {
     CharacterAnimationController::Instance->GirlCry();
     engine::Tweens::DelayedCall(
-        3.0f, [] { LevelCompleteCanvasController::Instance->Show(false); }, /*ignoreTimeScale=*/true);
+        3.0f,
+        [stillThisLevel] {
+          if (stillThisLevel()) LevelCompleteCanvasController::Instance->Show(false);
+        },
+        /*ignoreTimeScale=*/true);
     LevelFail();
     engine::PlayerPrefs::Save();
   }

@@ -52,6 +52,7 @@ class LevelManager : public QuorGameManager {
   engine::Shared<LevelSo> _liveSo;
   engine::Ref<GameStatesManager> _liveGameStatesManager;
   bool _discarded = false;  // a duplicate: it does nothing
+  int _levelSerial = 0;     // counts level set-ups, to tell a late ending callback from the live level's
 };
 
 }  // namespace game

@@ -1,30 +1,48 @@
 #pragma once
-// The level-complete screen.
-// STAND-IN: the fading panel and its button come with the interface; until then Show and Hide
-// only keep the state.
+// The level-complete screen: shown at the end of each level with a success or a fail look, and
+// one button that loads the level the stored index names (the next one after a success, the
+// same one after a failure). It never hides itself: the level load hides it.
 
-#include "Common/Runtime/Scripts/SceneSingleton.h"
+#include "_game/Scripts/UI/CanvasController.h"
+#include "engine/content/Field.h"
+#include "engine/render/RenderData.h"
 
 namespace game {
 
-class LevelCompleteCanvasController : public engine::Behaviour {
+class LevelCompleteCanvasController : public CanvasController {
  public:
   inline static engine::Ref<LevelCompleteCanvasController> Instance;
+  static constexpr const char* SuccessText = "LEVEL SUCCESS!";
+  static constexpr const char* FailText = "LEVEL FAIL!";
 
-  void Show(bool isSuccess) {
-    _shown = true;
-    _isSuccess = isSuccess;
+  engine::Ref<engine::Button> Button;
+  engine::Ref<engine::RichTextLabel> InfoText;
+  engine::Ref<engine::Image> BackGroundImage;
+  engine::Shared<engine::Sprite> SuccessButton;
+  engine::Shared<engine::Sprite> FailButton;
+  engine::Shared<engine::Sprite> FailBackground;
+  engine::Shared<engine::Sprite> SuccessBackground;
+
+  // Dresses the screen for a success or a failure, leaves the button with this screen's one
+  // run-time listener (RestartLevel on the level manager) and fades in.
+  void Show(bool isSuccess);
+
+  void VisitFields(engine::FieldVisitor& v) override {
+    v("Button", Button);
+    v("InfoText", InfoText);
+    v("BackGroundImage", BackGroundImage);
+    v("SuccessButton", SuccessButton);
+    v("FailButton", FailButton);
+    v("FailBackground", FailBackground);
+    v("SuccessBackground", SuccessBackground);
   }
-  void Hide() { _shown = false; }
-  bool shown() const { return _shown; }
-  bool isSuccess() const { return _isSuccess; }
 
  protected:
-  void Awake() override { RegisterSceneSingleton(Instance, this, SingletonVariant::Error); }
+  void Awake() override;
 
  private:
-  bool _shown = false;
-  bool _isSuccess = false;
+  // The image on Button's object, found on creation.
+  engine::Ref<engine::Image> _buttonImage;
 };
 
 }  // namespace game

@@ -1,0 +1,271 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+
+#include "app/Trace.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Taps.h"
+#include "engine/ui/Ui.h"
+#include "game/_game/Scripts/FlavorPick/FlavorBottleItem.h"
+#include "game/_game/Scripts/FlavorPick/FlavorBottleManager.h"
+#include "game/_game/Scripts/Game/DataStore.h"
+#include "game/_game/Scripts/Game/LevelManager.h"
+#include "game/_game/Scripts/LabelPick/LabelElement.h"
+#include "game/_game/Scripts/LabelPick/LabelPickCanvasController.h"
+#include "game/_game/Scripts/LabelPick/LabelPickManager.h"
+#include "game/_game/Scripts/Spraying/Perfume.h"
+#include "game/_game/Scripts/Spraying/PerfumeSprayController.h"
+#include "game/_game/Scripts/UI/CustomerUIController.h"
+#include "game/_game/Scripts/UI/LevelCompleteCanvasController.h"
+#include "game/_game/Scripts/UI/PerfumeBottlePick/PerfumeBottleUIItem.h"
+#include "game/_game/Scripts/UI/PerfumeBottlePick/PerfumeBottleUIPicker.h"
+
+namespace sillage {
+
+namespace {
+
+// A fade counts as done a hair below 1, where the tween's last frame leaves it.
+constexpr float kOpaque = 0.999f;
+// How often a player changes her mind once: another bottle, another label.
+constexpr float kSwapChance = 0.35f;
+// How often the random player pours once more after the complete button has shown.
+constexpr float kExtraPourChance = 0.25f;
+
+// A panel that has faded in and takes input.
+bool PanelReady(const game::CanvasController& panel) {
+  auto canvas = panel.canvas();
+  auto group = panel.canvasGroup();
+  return panel.gameObject().activeInHierarchy() && canvas && canvas->enabled() && group &&
+         group->alpha >= kOpaque && group->interactable;
+}
+
+// A button a player can see and press: active, opaque, interactable, on a canvas that is drawn,
+// and bound to something by the game.
+bool ButtonReady(const engine::Button& button) {
+  const engine::GameObject& go = button.gameObject();
+  if (!go.activeInHierarchy() || !button.IsInteractable()) return false;
+  if (engine::GroupAlpha(go) < kOpaque) return false;
+  auto canvas = engine::CanvasOf(go);
+  if (!canvas || !canvas->enabled()) return false;
+  return button.onClick.RuntimeCount() > 0;
+}
+
+bool ButtonReady(const engine::GameObject& go) {
+  auto button = go.GetComponent<engine::Button>();
+  return button && ButtonReady(*button);
+}
+
+// An object whose collider a tap would reach.
+bool Tappable(const engine::GameObject& go) {
+  if (!go.activeInHierarchy()) return false;
+  for (auto& c : go.GetComponents<engine::Collider>())
+    if (c->IsHittable()) return true;
+  return false;
+}
+
+bool FlavorTappable(const game::FlavorBottleItem& item) {
+  return item.IsEnable && !item.isCompleted() && item.FlavorBottleSo && Tappable(item.gameObject());
+}
+
+engine::Ref<engine::GameObject> Object(const engine::Component& c) {
+  return engine::Ref<engine::GameObject>(&c.gameObject());
+}
+
+// The mini-game of type T of the live level, on an active object.
+template <class T>
+engine::Ref<T> LiveMiniGame() {
+  auto manager = game::LevelManager::Instance;
+  if (!manager) return {};
+  auto states = manager->GetGamesStatesManager();
+  if (!states) return {};
+  return states->gameObject().template GetComponentInChildren<T>(false);
+}
+
+}  // namespace
+
+std::optional<AutoplayPolicy> ParseAutoplayPolicy(std::string_view text) {
+  if (text == "success") return AutoplayPolicy::Success;
+  if (text == "fail") return AutoplayPolicy::Fail;
+  if (text == "random") return AutoplayPolicy::Random;
+  return std::nullopt;
+}
+
+Autoplayer::Autoplayer(engine::World& world, AutoplayPolicy policy, std::uint64_t seed, Trace* trace)
+    // Its own stream, told apart from the game's generator seeded with the same number.
+    : world_(world), policy_(policy), random_(seed ^ 0x9e3779b97f4a7c15ull), trace_(trace) {}
+
+void Autoplayer::FollowLevel() {
+  auto manager = game::LevelManager::Instance;
+  engine::Ref<engine::Transform> live = manager ? manager->liveLevel() : engine::Ref<engine::Transform>{};
+  if (live && level_ == live) return;
+  level_ = live;
+  bottlePresses_ = 0;
+  bottlePressesPlanned_ = Chance(kSwapChance) ? 2 : 1;
+  labelPresses_ = 0;
+  labelPressesPlanned_ = Chance(kSwapChance) ? 2 : 1;
+  pourPlannedAt_ = -1;
+  pendingKind_ = Kind::None;
+  pendingTarget_ = {};
+}
+
+void Autoplayer::Tick() {
+  FollowLevel();
+  Choice choice = Decide();
+  if (choice.kind == Kind::None || choice.candidates.empty()) {
+    pendingKind_ = Kind::None;
+    pendingTarget_ = {};
+    return;
+  }
+  const double now = world_.clock().time();
+  bool still = pendingKind_ == choice.kind && pendingTarget_ &&
+               std::find(choice.candidates.begin(), choice.candidates.end(), pendingTarget_) != choice.candidates.end();
+  if (!still) {
+    // Something new to act on: pick it and think about it first.
+    pendingKind_ = choice.kind;
+    pendingTarget_ = choice.candidates[static_cast<std::size_t>(random_.Int(0, static_cast<int>(choice.candidates.size())))];
+    actAt_ = now + random_.Float(kMinThink, kMaxThink);
+    return;
+  }
+  if (now + engine::kTimeEpsilon < actAt_) return;
+  engine::Ref<engine::GameObject> target = pendingTarget_;
+  pendingKind_ = Kind::None;
+  pendingTarget_ = {};
+  Act(choice, *target);
+}
+
+void Autoplayer::Act(const Choice& choice, engine::GameObject& target) {
+  if (choice.tap) {
+    if (trace_) trace_->Write("input", {{"op", "tap"}, {"name", target.name()}});
+    // Press and release on the object's collider in the next input step.
+    if (!engine::Taps::TapObject(target)) return;
+  } else {
+    if (trace_) trace_->Write("input", {{"op", "click"}, {"name", target.name()}});
+    engine::Ref<engine::GameObject> ref(&target);
+    engine::World* world = &world_;
+    world_.QueueInput([ref, world] {
+      if (ref) engine::UiEvents::Of(*world).ClickObject(*ref);
+    });
+  }
+  ++actions_;
+  if (choice.kind == Kind::PickBottle) ++bottlePresses_;
+  if (choice.kind == Kind::PickLabel) ++labelPresses_;
+}
+
+Autoplayer::Choice Autoplayer::Decide() {
+  // The end of a level first: nothing else is live behind its screen.
+  if (auto screen = game::LevelCompleteCanvasController::Instance) {
+    if (PanelReady(*screen) && screen->Button && ButtonReady(*screen->Button))
+      return {Kind::LevelComplete, {Object(*screen->Button)}};
+  }
+  auto manager = game::LevelManager::Instance;
+  if (!manager || !manager->GetGamesStatesManager()) return {};
+
+  if (Choice c = DecideBottlePick(); c.kind != Kind::None) return c;
+  if (Choice c = DecideLabelPick(); c.kind != Kind::None) return c;
+  if (Choice c = DecideFlavorPick(); c.kind != Kind::None) return c;
+
+  // The spray: the bottle in play once it is armed, until the last spray disarms it.
+  if (auto store = game::DataStore::Instance) {
+    auto perfume = store->PerfumeData.Perfume;
+    if (perfume) {
+      auto spray = perfume->GetComponent<game::PerfumeSprayController>();
+      if (spray && spray->IsEnable && Tappable(perfume->gameObject())) {
+        Choice c{Kind::Spray, {Object(*perfume)}};
+        c.tap = true;
+        return c;
+      }
+    }
+  }
+  return {};
+}
+
+Autoplayer::Choice Autoplayer::DecideBottlePick() {
+  auto picker = LiveMiniGame<game::PerfumeBottleUIPicker>();
+  if (!picker || !picker->BottlePickCanvasController || !PanelReady(*picker->BottlePickCanvasController)) return {};
+  // A swap still shrinking the old bottle is watched to its end.
+  if (picker->swapPending()) return {Kind::PickBottle, {}};
+  if (bottlePresses_ < bottlePressesPlanned_) {
+    Choice c{Kind::PickBottle, {}};
+    for (const auto& element : picker->elements()) {
+      if (!element || !ButtonReady(*element)) continue;
+      auto item = element->GetComponent<game::PerfumeBottleUIItem>();
+      // The bottle standing already is not picked again.
+      if (picker->liveBottle() && item && item->PerfumeBottleSo && item->PerfumeBottleSo->BottleType == picker->liveBottleType())
+        continue;
+      c.candidates.push_back(element);
+    }
+    return c;
+  }
+  if (picker->liveBottle() && picker->CompleteButton && ButtonReady(*picker->CompleteButton))
+    return {Kind::ConfirmBottle, {Object(*picker->CompleteButton)}};
+  return {Kind::ConfirmBottle, {}};
+}
+
+Autoplayer::Choice Autoplayer::DecideLabelPick() {
+  auto labels = LiveMiniGame<game::LabelPickManager>();
+  if (!labels || !labels->LabelPickCanvasController || !PanelReady(*labels->LabelPickCanvasController)) return {};
+  if (labelPresses_ < labelPressesPlanned_) {
+    Choice c{Kind::PickLabel, {}};
+    if (labels->LabelUIParent)
+      for (auto& element : labels->LabelUIParent->gameObject().GetComponentsInChildren<game::LabelElement>())
+        if (ButtonReady(element->gameObject())) c.candidates.push_back(Object(*element));
+    return c;
+  }
+  auto& button = labels->LabelPickCanvasController->Button;
+  if (button && ButtonReady(*button)) return {Kind::ConfirmLabel, {Object(*button)}};
+  return {Kind::ConfirmLabel, {}};
+}
+
+Autoplayer::Choice Autoplayer::DecideFlavorPick() {
+  auto pick = LiveMiniGame<game::FlavorBottleManager>();
+  auto panel = game::CustomerUIController::Instance;
+  if (!pick || !panel || !PanelReady(*panel)) return {};
+
+  std::vector<engine::Ref<engine::GameObject>> normal, allergic;
+  for (const auto& item : pick->flavorBottleItems()) {
+    if (!item || !FlavorTappable(*item)) continue;
+    (item->FlavorBottleSo->IsAllergic ? allergic : normal).push_back(Object(*item));
+  }
+  const int poured = pick->chosenFlavorTypes().Count();
+  bool allergicPoured = false;
+  for (game::FlavorType type : pick->chosenFlavorTypes()) {
+    auto so = pick->FlavorBottleListSo ? pick->FlavorBottleListSo->GetFlavorSo(type) : engine::Shared<game::FlavorBottleSo>{};
+    if (so && so->IsAllergic) allergicPoured = true;
+  }
+  const auto& complete = panel->CompleteButton;
+  const bool completeReady = complete && panel->isButtonActive() && ButtonReady(*complete);
+
+  if (pourPlannedAt_ != poured) {
+    // One plan per pour, so that thinking over several frames does not change the mind.
+    pourPlannedAt_ = poured;
+    // Pours until the complete button shows: one per wanted flavour, allergic ones included.
+    const int needed = std::max(1, panel->successFlavors().Count() - poured);
+    pourAllergic_ = !allergicPoured && random_.Int(0, needed) == 0;
+    pourExtra_ = Chance(kExtraPourChance);
+  }
+
+  Choice confirm{Kind::ConfirmFlavors, {}};
+  if (completeReady) confirm.candidates.push_back(Object(*complete));
+  Choice pour{Kind::PourFlavor, {}};
+  pour.tap = true;
+
+  switch (policy_) {
+    case AutoplayPolicy::Success:
+      if (completeReady) return confirm;
+      pour.candidates = normal;
+      return pour;
+    case AutoplayPolicy::Fail:
+      if (completeReady && allergicPoured) return confirm;
+      pour.candidates = pourAllergic_ ? allergic : normal;
+      return pour;
+    case AutoplayPolicy::Random:
+      if (completeReady && !(pourExtra_ && (!normal.empty() || !allergic.empty()))) return confirm;
+      pour.candidates = normal;
+      pour.candidates.insert(pour.candidates.end(), allergic.begin(), allergic.end());
+      return pour;
+  }
+  return {};
+}
+
+}  // namespace sillage
