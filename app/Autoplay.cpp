@@ -119,11 +119,14 @@ void Autoplayer::Tick() {
   }
   const double now = world_.clock().time();
   bool still = pendingKind_ == choice.kind && pendingTarget_ &&
-               std::find(choice.candidates.begin(), choice.candidates.end(), pendingTarget_) != choice.candidates.end();
+               std::find(choice.candidates.begin(), choice.candidates.end(), pendingTarget_) !=
+                   choice.candidates.end();
   if (!still) {
     // Something new to act on: pick it and think about it first.
     pendingKind_ = choice.kind;
-    pendingTarget_ = choice.candidates[static_cast<std::size_t>(random_.Int(0, static_cast<int>(choice.candidates.size())))];
+    pendingTarget_ =
+        choice
+            .candidates[static_cast<std::size_t>(random_.Int(0, static_cast<int>(choice.candidates.size())))];
     actAt_ = now + random_.Float(kMinThink, kMaxThink);
     return;
   }
@@ -182,7 +185,8 @@ Autoplayer::Choice Autoplayer::Decide() {
 
 Autoplayer::Choice Autoplayer::DecideBottlePick() {
   auto picker = LiveMiniGame<game::PerfumeBottleUIPicker>();
-  if (!picker || !picker->BottlePickCanvasController || !PanelReady(*picker->BottlePickCanvasController)) return {};
+  if (!picker || !picker->BottlePickCanvasController || !PanelReady(*picker->BottlePickCanvasController))
+    return {};
   // A swap still shrinking the old bottle is watched to its end.
   if (picker->swapPending()) return {Kind::PickBottle, {}};
   if (bottlePresses_ < bottlePressesPlanned_) {
@@ -191,7 +195,8 @@ Autoplayer::Choice Autoplayer::DecideBottlePick() {
       if (!element || !ButtonReady(*element)) continue;
       auto item = element->GetComponent<game::PerfumeBottleUIItem>();
       // The bottle standing already is not picked again.
-      if (picker->liveBottle() && item && item->PerfumeBottleSo && item->PerfumeBottleSo->BottleType == picker->liveBottleType())
+      if (picker->liveBottle() && item && item->PerfumeBottleSo &&
+          item->PerfumeBottleSo->BottleType == picker->liveBottleType())
         continue;
       c.candidates.push_back(element);
     }
@@ -204,7 +209,8 @@ Autoplayer::Choice Autoplayer::DecideBottlePick() {
 
 Autoplayer::Choice Autoplayer::DecideLabelPick() {
   auto labels = LiveMiniGame<game::LabelPickManager>();
-  if (!labels || !labels->LabelPickCanvasController || !PanelReady(*labels->LabelPickCanvasController)) return {};
+  if (!labels || !labels->LabelPickCanvasController || !PanelReady(*labels->LabelPickCanvasController))
+    return {};
   if (labelPresses_ < labelPressesPlanned_) {
     Choice c{Kind::PickLabel, {}};
     if (labels->LabelUIParent)
@@ -230,7 +236,8 @@ Autoplayer::Choice Autoplayer::DecideFlavorPick() {
   const int poured = pick->chosenFlavorTypes().Count();
   bool allergicPoured = false;
   for (game::FlavorType type : pick->chosenFlavorTypes()) {
-    auto so = pick->FlavorBottleListSo ? pick->FlavorBottleListSo->GetFlavorSo(type) : engine::Shared<game::FlavorBottleSo>{};
+    auto so = pick->FlavorBottleListSo ? pick->FlavorBottleListSo->GetFlavorSo(type)
+                                       : engine::Shared<game::FlavorBottleSo>{};
     if (so && so->IsAllergic) allergicPoured = true;
   }
   const auto& complete = panel->CompleteButton;

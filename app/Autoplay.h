@@ -58,7 +58,17 @@ class Autoplayer {
   int actions() const { return actions_; }
 
  private:
-  enum class Kind { None, LevelComplete, PickBottle, ConfirmBottle, PourFlavor, ConfirmFlavors, PickLabel, ConfirmLabel, Spray };
+  enum class Kind {
+    None,
+    LevelComplete,
+    PickBottle,
+    ConfirmBottle,
+    PourFlavor,
+    ConfirmFlavors,
+    PickLabel,
+    ConfirmLabel,
+    Spray
+  };
   struct Choice {
     Kind kind = Kind::None;
     std::vector<engine::Ref<engine::GameObject>> candidates;

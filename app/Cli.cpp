@@ -46,9 +46,9 @@ struct Flag {
 };
 
 const std::map<std::string, Flag> kFlags = {
-    {"--headless", {false}}, {"--levels", {true}},      {"--autoplay", {true}}, {"--script", {true}},
-    {"--trace", {true}},     {"--seed", {true}},        {"--fps", {true}},      {"--max-seconds", {true}},
-    {"--data-dir", {true}},  {"--content", {true}},     {"--help", {false}},    {"--version", {false}},
+    {"--headless", {false}}, {"--levels", {true}},  {"--autoplay", {true}}, {"--script", {true}},
+    {"--trace", {true}},     {"--seed", {true}},    {"--fps", {true}},      {"--max-seconds", {true}},
+    {"--data-dir", {true}},  {"--content", {true}}, {"--help", {false}},    {"--version", {false}},
 };
 
 // The executable's own path, to find content installed beside it.
@@ -129,7 +129,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (given.count("--autoplay")) {
     const std::string& p = given["--autoplay"];
-    if (p != "success" && p != "fail" && p != "random") return bad("--autoplay", "must be success, fail or random");
+    if (p != "success" && p != "fail" && p != "random")
+      return bad("--autoplay", "must be success, fail or random");
     if (given.count("--script")) {
       err << "sillage: --autoplay and --script exclude each other\n";
       return 1;
@@ -138,10 +139,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (given.count("--script")) o.scriptFile = given["--script"];
   if (given.count("--trace")) o.traceFile = given["--trace"];
-  o.session.contentDir = given.count("--content") ? std::filesystem::path(given["--content"])
-                                                  : DefaultContentDirectory(g_argv0);
-  o.session.dataDir = given.count("--data-dir") ? std::filesystem::path(given["--data-dir"])
-                                                : engine::DefaultDataDirectory();
+  o.session.contentDir =
+      given.count("--content") ? std::filesystem::path(given["--content"]) : DefaultContentDirectory(g_argv0);
+  o.session.dataDir =
+      given.count("--data-dir") ? std::filesystem::path(given["--data-dir"]) : engine::DefaultDataDirectory();
   if (!std::filesystem::exists(o.session.contentDir / "scenes" / "main.json")) {
     err << "sillage: --content " << o.session.contentDir.string() << " holds no scenes/main.json\n";
     return 1;

@@ -138,7 +138,8 @@ std::vector<ScriptCommand> ParseScript(std::istream& in, const std::string& file
     if (verb == "wait" || verb == "timescale") {
       char* end = nullptr;
       c.value = std::strtod(arg.c_str(), &end);
-      if (end == arg.c_str() || *end != '\0' || !std::isfinite(c.value) || c.value < 0) fail("expected a number >= 0");
+      if (end == arg.c_str() || *end != '\0' || !std::isfinite(c.value) || c.value < 0)
+        fail("expected a number >= 0");
       c.kind = verb == "wait" ? ScriptCommand::Kind::Wait : ScriptCommand::Kind::TimeScale;
     } else if (verb == "tap" || verb == "click") {
       c.kind = verb == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Click;
@@ -201,7 +202,9 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
   const double dt = 1.0 / options.fps;
   const engine::Clock& clock = world.clock();
   // Game time is the limit; real time bounds a run whose time scale was set to 0.
-  auto timedOut = [&] { return clock.time() >= options.maxSeconds || clock.realTime() >= 4 * options.maxSeconds; };
+  auto timedOut = [&] {
+    return clock.time() >= options.maxSeconds || clock.realTime() >= 4 * options.maxSeconds;
+  };
   // The built-in player looks at each frame's outcome and queues its input for the next one.
   auto step = [&] {
     if (player) player->Tick();
@@ -260,7 +263,8 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
   if (trace) trace->Flush();
   if (!levels.Finished()) {
     out << "stopped after " << std::fixed << std::setprecision(1) << clock.time() << " s of game time: "
-        << (levels.anyStarted() ? levels.Describe() + " has not ended" : std::string("no level started")) << "\n";
+        << (levels.anyStarted() ? levels.Describe() + " has not ended" : std::string("no level started"))
+        << "\n";
     return ExitCode::TimedOut;
   }
   return ExitCode::Done;

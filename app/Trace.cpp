@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-#include "engine/core/World.h"
 #include "engine/content/Enum.h"
+#include "engine/core/Services.h"
+#include "engine/core/World.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/RecordingHaptics.h"
 #include "game/_game/Scripts/Game/GameStatesManager.h"
 #include "game/_game/Scripts/Game/LevelManager.h"
 #include "game/_game/Scripts/UI/CanvasController.h"
-#include "engine/core/Services.h"
-#include "engine/services/HttpClient.h"
-#include "engine/services/RecordingHaptics.h"
 
 namespace sillage {
 
@@ -80,8 +80,9 @@ void Trace::AttachServices() {
   game::QuorGameManager::OnLevelStart.Add(levelStart_);
   game::QuorGameManager::OnLevelFail.Add(levelFail_);
   game::QuorGameManager::OnLevelComplete.Add(levelComplete_);
-  miniGameHandler_ = engine::Delegate<game::MiniGameType>(
-      [this](game::MiniGameType type) { Write("minigame", {{"op", "play"}, {"type", engine::EnumName(type)}}); });
+  miniGameHandler_ = engine::Delegate<game::MiniGameType>([this](game::MiniGameType type) {
+    Write("minigame", {{"op", "play"}, {"type", engine::EnumName(type)}});
+  });
   game::GameStatesManager::MiniGameStarted.Add(miniGameHandler_);
   if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>())) {
     haptics->SetListener([this](const engine::HapticPulse& p) {

@@ -57,7 +57,8 @@ void Report(benchmark::State& state, std::int64_t perFrame, std::uint64_t alloca
   double n = static_cast<double>(perFrame) * static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<std::int64_t>(n));
   state.counters[unit] = benchmark::Counter(n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 // One frame: every animator advances and moves its object by the blended root motion.
@@ -106,7 +107,8 @@ void BM_ParticleSystemUpdate(benchmark::State& state) {
   ps.maxParticles = 2000;
   world.AttachStaged(go);
   for (int i = 0; i < 6 * 60; ++i) world.Step(kFrame);
-  if (ps.particleCount() < 990 || ps.particleCount() > 1010) state.SkipWithError("not at 1000 live particles");
+  if (ps.particleCount() < 990 || ps.particleCount() > 1010)
+    state.SkipWithError("not at 1000 live particles");
   bench::AllocationScope allocations;
   for (auto _ : state) {
     world.Step(kFrame);

@@ -53,7 +53,8 @@ void Report(benchmark::State& state, int particles, std::uint64_t allocations) {
   double steps = static_cast<double>(state.iterations());
   double work = steps * particles;
   state.SetItemsProcessed(static_cast<std::int64_t>(work));
-  state.counters["per_particle"] = benchmark::Counter(work, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_particle"] =
+      benchmark::Counter(work, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
 }
 

@@ -44,7 +44,8 @@ void BM_RoutineResume(benchmark::State& state, bool nested) {
   if (resumes != static_cast<double>(count) * static_cast<double>(state.iterations()))
     state.SkipWithError("not every routine resumed once per frame");
   state.SetItemsProcessed(static_cast<std::int64_t>(resumes));
-  state.counters["per_resume"] = benchmark::Counter(resumes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_resume"] =
+      benchmark::Counter(resumes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_resume"] = static_cast<double>(allocations.Count()) / resumes;
 }
 

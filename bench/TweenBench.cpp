@@ -14,7 +14,8 @@ constexpr double kFrame = 1.0 / 60.0;
 void Report(benchmark::State& state, std::int64_t perFrame, std::uint64_t allocations) {
   double updates = static_cast<double>(perFrame) * static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<std::int64_t>(updates));
-  state.counters["per_tween"] = benchmark::Counter(updates, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_tween"] =
+      benchmark::Counter(updates, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_tween"] = static_cast<double>(allocations) / updates;
 }
 
@@ -36,7 +37,8 @@ void BM_TweenStep(benchmark::State& state, engine::Ease ease, bool parented) {
     world.Step(kFrame);
     benchmark::ClobberMemory();
   }
-  if (world.tweens().ActiveCount() != static_cast<std::size_t>(count)) state.SkipWithError("tweens ended early");
+  if (world.tweens().ActiveCount() != static_cast<std::size_t>(count))
+    state.SkipWithError("tweens ended early");
   Report(state, count, allocations.Count());
 }
 
@@ -50,7 +52,8 @@ void BM_RotationTweenStep(benchmark::State& state) {
   engine::World world;
   for (int i = 0; i < count; ++i) {
     engine::Transform& t = world.CreateObject("r").transform();
-    engine::Tweens::Rotate(t, engine::Vec3{10, static_cast<float>(i % 360), 30}, 3).SetLoops(-1, engine::LoopType::Yoyo);
+    engine::Tweens::Rotate(t, engine::Vec3{10, static_cast<float>(i % 360), 30}, 3)
+        .SetLoops(-1, engine::LoopType::Yoyo);
   }
   for (int i = 0; i < 10; ++i) world.Step(kFrame);
   bench::AllocationScope allocations;
@@ -77,9 +80,10 @@ void BM_DelayedCallChurn(benchmark::State& state) {
   std::int64_t before = fired;
   for (auto _ : state) world.Step(kFrame);
   std::int64_t calls = fired - before;
-  state.counters["per_call"] =
-      benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_call"] = calls ? static_cast<double>(allocations.Count()) / static_cast<double>(calls) : 0;
+  state.counters["per_call"] = benchmark::Counter(static_cast<double>(calls),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_call"] =
+      calls ? static_cast<double>(allocations.Count()) / static_cast<double>(calls) : 0;
   state.counters["live"] = static_cast<double>(world.tweens().ActiveCount());
 }
 BENCHMARK(BM_DelayedCallChurn)->Arg(10000);

@@ -63,9 +63,9 @@ void Animator::SyncController() {
   if (!defaultState.empty()) {
     start = active_->FindState(defaultState);
     if (!start) {
-      world().log().Write(LogLevel::Warning, Who() + ": field 'defaultState': controller " + active_->Describe() +
-                                                 " has no state '" + defaultState + "'; playing '" + first->name +
-                                                 "'");
+      world().log().Write(LogLevel::Warning, Who() + ": field 'defaultState': controller " +
+                                                 active_->Describe() + " has no state '" + defaultState +
+                                                 "'; playing '" + first->name + "'");
       start = first;
     }
   }
@@ -170,7 +170,9 @@ float Animator::RootTurnRate() const {
   return Lerp(SourceTurnRate(), r, static_cast<float>(Weight(current_.elapsed)));
 }
 
-const std::string& Animator::CurrentStateName() const { return current_.state ? current_.state->name : kNoState; }
+const std::string& Animator::CurrentStateName() const {
+  return current_.state ? current_.state->name : kNoState;
+}
 
 float Animator::normalizedTime() const {
   return current_.state ? static_cast<float>(current_.elapsed / current_.state->SafeLength()) : 0.0f;
@@ -232,7 +234,8 @@ void Animator::Advance(double now) {
   if (applyRootMotion) {
     Transform& t = transform();
     if (move.x != 0 || move.y != 0 || move.z != 0) t.SetPosition(t.position() + t.rotation() * move);
-    if (turn != 0) t.SetLocalRotation(t.localRotation() * Quat::AngleAxis(static_cast<float>(turn), Vec3::Up()));
+    if (turn != 0)
+      t.SetLocalRotation(t.localRotation() * Quat::AngleAxis(static_cast<float>(turn), Vec3::Up()));
   }
 
   if (fading_) {

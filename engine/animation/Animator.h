@@ -109,7 +109,7 @@ class Animator : public Behaviour {
 
   std::shared_ptr<AnimatorController> active_;  // the record the state pointers point into
   Track current_;
-  bool hasSource_ = false;    // a state being left (or the rest of a cut frame)
+  bool hasSource_ = false;  // a state being left (or the rest of a cut frame)
   bool sourceFrozen_ = false;
   Track source_;
   Frozen frozen_;

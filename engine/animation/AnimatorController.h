@@ -8,7 +8,8 @@
 //         "velocity": [0, 0, 1],          // m/s in the object's local space (Z is forward)
 //         "turnRate": 0,                  // degrees/s about the object's own Y axis
 //         "bones": [ { "bone": "LeftLeg",
-//                      "keys": [ { "at": 0, "euler": [25, 0, 0] }, { "at": 0.5, "euler": [-25, 0, 0] } ] } ] } ] }
+//                      "keys": [ { "at": 0, "euler": [25, 0, 0] }, { "at": 0.5, "euler": [-25, 0, 0] } ] } ]
+//                      } ] }
 //
 // Key times ("at") are fractions of the clip, 0 to 1, in time order; a bone's rotation between
 // keys is the component-wise interpolation of its Euler angles (degrees, see Math.h for the
@@ -45,8 +46,8 @@ constexpr auto EnumEntries(Bone) {
 }
 
 struct BoneKey {
-  float at = 0;     // fraction of the clip, 0..1
-  Vec3 euler{};     // local rotation, degrees
+  float at = 0;  // fraction of the clip, 0..1
+  Vec3 euler{};  // local rotation, degrees
   void VisitFields(FieldVisitor& v) {
     v("at", at);
     v("euler", euler);
@@ -66,10 +67,10 @@ struct BoneTrack {
 
 struct AnimatorState {
   std::string name;
-  float length = 1;      // seconds
+  float length = 1;  // seconds
   bool loop = true;
-  Vec3 velocity{};       // root motion, m/s in local space
-  float turnRate = 0;    // root motion, degrees/s about local Y
+  Vec3 velocity{};     // root motion, m/s in local space
+  float turnRate = 0;  // root motion, degrees/s about local Y
   List<BoneTrack> bones;
 
   void VisitFields(FieldVisitor& v) {
@@ -94,7 +95,9 @@ struct AnimatorState {
 template <>
 struct FieldCodec<AnimatorState> {
   static void Read(FieldContext& ctx, const Json& j, AnimatorState& v);
-  static Json Write(FieldContext& ctx, const AnimatorState& v) { return WriteFields(ctx, const_cast<AnimatorState&>(v)); }
+  static Json Write(FieldContext& ctx, const AnimatorState& v) {
+    return WriteFields(ctx, const_cast<AnimatorState&>(v));
+  }
 };
 
 class AnimatorController : public Record {

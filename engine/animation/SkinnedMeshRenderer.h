@@ -51,8 +51,8 @@ class SkinnedMeshRenderer : public Component {
   bool CheckIndex(int index, const char* operation) const;
 
   mutable std::vector<float> weights_;
-  mutable std::set<int> reported_;            // bad indexes already reported
-  std::set<int> reportedNotANumber_;         // indexes already given a weight that is not a number
+  mutable std::set<int> reported_;    // bad indexes already reported
+  std::set<int> reportedNotANumber_;  // indexes already given a weight that is not a number
 };
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-Tween SkinnedMeshTweens::BlendShapeWeight(SkinnedMeshRenderer& renderer, int index, float to, float duration) {
+Tween SkinnedMeshTweens::BlendShapeWeight(SkinnedMeshRenderer& renderer, int index, float to,
+                                          float duration) {
   // Through a handle: once the renderer is gone, the getter throws NullReferenceError, which ends
   // the tween without a message.
   Ref<SkinnedMeshRenderer> r(&renderer);

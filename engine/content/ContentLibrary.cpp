@@ -103,7 +103,8 @@ class SceneResolver final : public ObjectResolver {
   std::vector<Transform*> roots_;
 };
 
-const char* const kNodeKeys[] = {"name", "active", "position", "rotation", "euler", "scale", "components", "children"};
+const char* const kNodeKeys[] = {"name",  "active", "position",   "rotation",
+                                 "euler", "scale",  "components", "children"};
 const char* const kInstanceKeys[] = {"template", "name", "active", "position", "rotation", "euler", "scale"};
 
 template <std::size_t N>
@@ -139,7 +140,8 @@ void ApplyNodeBasics(FieldContext& ctx, const Json& node, GameObject& go) {
     FieldCodec<Vec3>::Read(ctx, *it, p);
     t.SetLocalPosition(p);
   }
-  if (node.contains("rotation") && node.contains("euler")) ctx.Fail("give either \"rotation\" or \"euler\", not both");
+  if (node.contains("rotation") && node.contains("euler"))
+    ctx.Fail("give either \"rotation\" or \"euler\", not both");
   if (auto it = node.find("rotation"); it != node.end()) {
     PathScope scope(ctx, "rotation");
     Quat q;
@@ -373,7 +375,8 @@ Ref<GameObject> ContentLibrary::Instantiate(const Template& t, Transform* parent
   return Ref<GameObject>(root);
 }
 
-Ref<GameObject> ContentLibrary::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+Ref<GameObject> ContentLibrary::Instantiate(const Template& t, Vec3 position, Quat rotation,
+                                            Transform* parent) {
   World& world = World::Current();
   GameObject& root = BuildStaged(world, t);
   // Placed before the creation steps run, so Awake sees the final pose.

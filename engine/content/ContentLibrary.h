@@ -75,6 +75,7 @@ class ContentLibrary {
 
 // Game-code shorthand: instantiate through the current library.
 Ref<GameObject> Instantiate(const Shared<Template>& t, Transform* parent = nullptr);
-Ref<GameObject> Instantiate(const Shared<Template>& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+Ref<GameObject> Instantiate(const Shared<Template>& t, Vec3 position, Quat rotation,
+                            Transform* parent = nullptr);
 
 }  // namespace engine

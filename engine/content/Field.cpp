@@ -85,7 +85,8 @@ std::shared_ptr<Record> ReadRecord(FieldContext& ctx, const Json& j, const std::
         ctx.Fail("unknown record type '" + t->get<std::string>() + "'");
       }
       r = rt->create();
-      if (!isA(*r)) ctx.Fail("a " + t->get<std::string>() + " record does not fit here; expected " + typeName);
+      if (!isA(*r))
+        ctx.Fail("a " + t->get<std::string>() + " record does not fit here; expected " + typeName);
     } else {
       r = make();
       if (!r) ctx.Fail("an inline record here needs a \"type\"");
@@ -150,7 +151,8 @@ void FieldCodec<Color>::Read(FieldContext& ctx, const Json& j, Color& v) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
-    for (std::size_t i = 1; ok && i < s.size(); ++i) ok = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
+    for (std::size_t i = 1; ok && i < s.size(); ++i)
+      ok = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
     if (!ok) ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
     auto byte = [&](std::size_t at) {
       return static_cast<float>(std::strtol(s.substr(at, 2).c_str(), nullptr, 16)) / 255.0f;
@@ -158,7 +160,8 @@ void FieldCodec<Color>::Read(FieldContext& ctx, const Json& j, Color& v) {
     v = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
     return;
   }
-  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.Fail("expected a colour [r, g, b, a] or \"#rrggbb\"");
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+    ctx.Fail("expected a colour [r, g, b, a] or \"#rrggbb\"");
   float f[4] = {0, 0, 0, 1};
   for (std::size_t i = 0; i < j.size(); ++i) {
     PathScope scope(ctx, std::to_string(i));

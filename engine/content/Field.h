@@ -91,7 +91,9 @@ template <class T>
 struct FieldCodec;  // Read(ctx, json, value) and Write(ctx, value) -> json
 
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.VisitFields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+  t.VisitFields(v);
+};
 
 class FieldVisitor {
  public:
@@ -200,7 +202,9 @@ struct FieldCodec<std::string> {
 
 template <>
 struct FieldCodec<Vec2> {
-  static void Read(FieldContext& ctx, const Json& j, Vec2& v) { field_detail::Floats(ctx, j, &v.x, 2, "[x, y]"); }
+  static void Read(FieldContext& ctx, const Json& j, Vec2& v) {
+    field_detail::Floats(ctx, j, &v.x, 2, "[x, y]");
+  }
   static Json Write(FieldContext&, const Vec2& v) { return Json::array({v.x, v.y}); }
 };
 
@@ -232,8 +236,8 @@ struct FieldCodec<E> {
     if (!j.is_string()) ctx.Fail(std::string("expected a ") + std::string(EnumTypeName(E{})) + " name");
     auto e = EnumFromName<E>(j.get<std::string>());
     if (!e)
-      ctx.Fail("unknown " + std::string(EnumTypeName(E{})) + " '" + j.get<std::string>() + "' (expected one of " +
-               EnumNameList<E>() + ")");
+      ctx.Fail("unknown " + std::string(EnumTypeName(E{})) + " '" + j.get<std::string>() +
+               "' (expected one of " + EnumNameList<E>() + ")");
     v = *e;
   }
   static Json Write(FieldContext&, const E& v) { return EnumName(v); }
@@ -262,7 +266,7 @@ struct FieldCodec<List<T>> {
 };
 
 template <class T>
-  requires std::is_base_of_v<GameObject, T> || std::is_base_of_v<Component, T>
+requires std::is_base_of_v<GameObject, T> || std::is_base_of_v<Component, T>
 struct FieldCodec<Ref<T>> {
   static void Read(FieldContext& ctx, const Json& j, Ref<T>& v) {
     GameObject* go = field_detail::ReadObjectPath(ctx, j);
@@ -288,7 +292,7 @@ struct FieldCodec<Ref<T>> {
 };
 
 template <class T>
-  requires std::is_base_of_v<Record, T>
+requires std::is_base_of_v<Record, T>
 struct FieldCodec<Shared<T>> {
   static void Read(FieldContext& ctx, const Json& j, Shared<T>& v) {
     auto make = []() -> std::shared_ptr<Record> {
@@ -315,9 +319,11 @@ struct FieldCodec<Shared<Template>> {
 
 // Plain tuples embedded in records and components.
 template <class T>
-  requires HasFields<T> && (!std::is_base_of_v<Record, T>) && (!std::is_base_of_v<Component, T>)
-struct FieldCodec<T> {
-  static void Read(FieldContext& ctx, const Json& j, T& v) { ReadFields(ctx, j, v, ShortTypeName(typeid(T))); }
+requires HasFields<T> &&
+    (!std::is_base_of_v<Record, T>)&&(!std::is_base_of_v<Component, T>)struct FieldCodec<T> {
+  static void Read(FieldContext& ctx, const Json& j, T& v) {
+    ReadFields(ctx, j, v, ShortTypeName(typeid(T)));
+  }
   static Json Write(FieldContext& ctx, const T& v) { return WriteFields(ctx, const_cast<T&>(v)); }
 };
 

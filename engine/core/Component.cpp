@@ -24,8 +24,7 @@ bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().act
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
   if (!gameObject().activeInHierarchy()) {
-    throw InvalidOperationError("Routine couldn't be started because " + DisplayText() +
-                                " is inactive");
+    throw InvalidOperationError("Routine couldn't be started because " + DisplayText() + " is inactive");
   }
   return world().routines().Start(*this, std::move(routine));
 }

@@ -16,8 +16,8 @@ class Delegate {
  public:
   Delegate() = default;
   template <class F>
-    requires std::is_invocable_v<F&, Args...> && (!std::is_same_v<std::decay_t<F>, Delegate>)
-  Delegate(F f) : fn_(std::move(f)), id_(NextId()) {}
+  requires std::is_invocable_v<F&, Args...> &&(!std::is_same_v<std::decay_t<F>, Delegate>)Delegate(F f)
+      : fn_(std::move(f)), id_(NextId()) {}
 
   template <class C>
   Delegate(C* object, void (C::*method)(Args...))

@@ -26,8 +26,8 @@ class NullReferenceError : public ScriptError {
 class ArgumentOutOfRangeError : public ScriptError {
  public:
   explicit ArgumentOutOfRangeError(std::string param, const std::string& detail = "")
-      : ScriptError("Specified argument was out of the range of valid values. (Parameter '" + param +
-                    "')" + (detail.empty() ? "" : " " + detail)),
+      : ScriptError("Specified argument was out of the range of valid values. (Parameter '" + param + "')" +
+                    (detail.empty() ? "" : " " + detail)),
         param_(std::move(param)) {}
   const std::string& ParamName() const { return param_; }
   const char* Kind() const override { return "ArgumentOutOfRangeError"; }

@@ -51,7 +51,8 @@ class List {
   List GetRange(int index, int count) const {
     if (index < 0) throw ArgumentOutOfRangeError("index");
     if (count < 0) throw ArgumentOutOfRangeError("count");
-    if (index + count > Count()) throw ArgumentOutOfRangeError("count", "Offset and length were out of bounds for the list.");
+    if (index + count > Count())
+      throw ArgumentOutOfRangeError("count", "Offset and length were out of bounds for the list.");
     return List(std::vector<T>(items_.begin() + index, items_.begin() + index + count));
   }
 

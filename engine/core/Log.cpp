@@ -9,9 +9,12 @@ namespace engine {
 
 const char* LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
@@ -52,8 +55,8 @@ LogCapture::LogCapture(Log& log) : log_(log) {
 LogCapture::~LogCapture() { log_.RemoveSink(id_); }
 
 int LogCapture::Count(LogLevel level) const {
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
-                                        [&](const LogEntry& e) { return e.level == level; }));
+  return static_cast<int>(
+      std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.level == level; }));
 }
 
 int LogCapture::Count(LogLevel level, std::string_view text) const {

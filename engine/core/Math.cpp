@@ -39,8 +39,7 @@ Quat Quat::SlerpUnclamped(Quat a, Quat b, float t) {
     d = -d;
   }
   if (d > 0.9995f) {
-    Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-           a.w + (b.w - a.w) * t};
+    Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
     return r.Normalized();
   }
   float theta = std::acos(std::min(d, 1.0f));

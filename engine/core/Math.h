@@ -60,8 +60,7 @@ struct Color {
   float r = 0, g = 0, b = 0, a = 1;
   friend bool operator==(const Color&, const Color&) = default;
   static Color Lerp(Color x, Color y, float t) {
-    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
-            x.a + (y.a - x.a) * t};
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
   }
   static Color White() { return {1, 1, 1, 1}; }
   static Color Clear() { return {0, 0, 0, 0}; }
@@ -86,9 +85,7 @@ struct Quat {
   Quat Conjugate() const { return {-x, -y, -z, w}; }
   Quat Inverse() const { return Conjugate(); }
 
-  static float Dot(const Quat& a, const Quat& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  }
+  static float Dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
   Quat Normalized() const {
     float l = std::sqrt(Dot(*this, *this));
     return l > 1e-12f ? Quat{x / l, y / l, z / l, w / l} : Identity();
@@ -102,8 +99,7 @@ struct Quat {
   }
   // See the header comment: Z first, then X, then Y.
   static Quat Euler(float ex, float ey, float ez) {
-    return AngleAxis(ey, Vec3::Up()) * AngleAxis(ex, Vec3::Right()) *
-           AngleAxis(ez, Vec3::Forward());
+    return AngleAxis(ey, Vec3::Up()) * AngleAxis(ex, Vec3::Right()) * AngleAxis(ez, Vec3::Forward());
   }
   static Quat Euler(Vec3 e) { return Euler(e.x, e.y, e.z); }
 

@@ -5,7 +5,15 @@
 
 namespace engine {
 
-enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer, WebGLPlayer, Editor };
+enum class RuntimePlatform {
+  LinuxPlayer,
+  WindowsPlayer,
+  OSXPlayer,
+  Android,
+  IPhonePlayer,
+  WebGLPlayer,
+  Editor
+};
 
 struct Platform {
   bool isEditor = false;

@@ -69,8 +69,8 @@ float SeededRandom::Float(float min, float max) {
 int ScriptedRandom::Int(int min, int max) {
   ++draws_;
   if (queue_.empty() || !std::holds_alternative<int>(queue_.front()))
-    throw std::logic_error("ScriptedRandom: unexpected integer draw in [" + std::to_string(min) +
-                           ", " + std::to_string(max) + ")");
+    throw std::logic_error("ScriptedRandom: unexpected integer draw in [" + std::to_string(min) + ", " +
+                           std::to_string(max) + ")");
   int v = std::get<int>(queue_.front());
   queue_.pop_front();
   return v;
@@ -79,8 +79,8 @@ int ScriptedRandom::Int(int min, int max) {
 float ScriptedRandom::Float(float min, float max) {
   ++draws_;
   if (queue_.empty() || !std::holds_alternative<float>(queue_.front()))
-    throw std::logic_error("ScriptedRandom: unexpected float draw in [" + std::to_string(min) +
-                           ", " + std::to_string(max) + "]");
+    throw std::logic_error("ScriptedRandom: unexpected float draw in [" + std::to_string(min) + ", " +
+                           std::to_string(max) + "]");
   float v = std::get<float>(queue_.front());
   queue_.pop_front();
   return v;

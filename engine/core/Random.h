@@ -35,8 +35,14 @@ class SeededRandom final : public RandomSource {
 // throws std::logic_error, so a test notices any draw it did not expect.
 class ScriptedRandom final : public RandomSource {
  public:
-  ScriptedRandom& PushInt(int v) { queue_.emplace_back(v); return *this; }
-  ScriptedRandom& PushFloat(float v) { queue_.emplace_back(v); return *this; }
+  ScriptedRandom& PushInt(int v) {
+    queue_.emplace_back(v);
+    return *this;
+  }
+  ScriptedRandom& PushFloat(float v) {
+    queue_.emplace_back(v);
+    return *this;
+  }
   int Int(int min, int max) override;
   float Float(float min, float max) override;
   std::size_t Remaining() const { return queue_.size(); }

@@ -23,8 +23,8 @@ class Ref {
   Ref(T* p) : ptr_(p), life_(p ? p->life() : nullptr) {}
   Ref(T& p) : Ref(&p) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : ptr_(o.get_unchecked()), life_(o.life_token()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+      : ptr_(o.get_unchecked()), life_(o.life_token()) {}
 
   explicit operator bool() const { return ptr_ && life_ && life_->alive; }
   T* operator->() const { return &Deref(); }

@@ -16,8 +16,7 @@ class Shared {
   Shared(std::nullptr_t) {}
   Shared(std::shared_ptr<T> p) : p_(std::move(p)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Shared(const Shared<U>& o) : p_(o.ptr()) {}
+  requires std::is_convertible_v<U*, T*> Shared(const Shared<U>& o) : p_(o.ptr()) {}
 
   explicit operator bool() const { return static_cast<bool>(p_); }
   T* operator->() const { return &Deref(); }

@@ -345,19 +345,19 @@ void World::RunHooks(FrameStage stage) {
 void World::Step(double realDelta) {
   CurrentScope scope(this);
   inFrame_ = true;
-  clock_.Advance(realDelta);                  // 1
-  RunStarts();                                // 2
-  RunHooks(FrameStage::Physics);              // 3
-  std::vector<std::function<void()>> input;   // 4
+  clock_.Advance(realDelta);                 // 1
+  RunStarts();                               // 2
+  RunHooks(FrameStage::Physics);             // 3
+  std::vector<std::function<void()>> input;  // 4
   input.swap(input_);
   for (auto& e : input) Guard(nullptr, "input", e);
   RunHooks(FrameStage::Input);
-  RunUpdates();                               // 5
-  routines_.Resume();                         // 6
-  tweens_->Update();                          // 7
-  RunHooks(FrameStage::Animation);            // 8
-  RunHooks(FrameStage::Render);               // 9
-  FlushDestroyed();                           // 10
+  RunUpdates();                     // 5
+  routines_.Resume();               // 6
+  tweens_->Update();                // 7
+  RunHooks(FrameStage::Animation);  // 8
+  RunHooks(FrameStage::Render);     // 9
+  FlushDestroyed();                 // 10
   inFrame_ = false;
 }
 

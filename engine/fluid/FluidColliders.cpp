@@ -184,12 +184,20 @@ bool FluidShellProfile::Finish() {
   if (!std::isfinite(halfThickness) || halfThickness < 0) return false;
   for (int k = 0; k + 1 < count; ++k) {
     Point a = points[k], b = points[k + 1];
-    if (!std::isfinite(a.s) || !std::isfinite(a.y) || !std::isfinite(b.s) || !std::isfinite(b.y)) return false;
+    if (!std::isfinite(a.s) || !std::isfinite(a.y) || !std::isfinite(b.s) || !std::isfinite(b.y))
+      return false;
     float ds = b.s - a.s, dy = b.y - a.y;
     float len = std::sqrt(ds * ds + dy * dy);
     if (len < 1e-9f) continue;
-    segments_[segmentCount_++] = {a, b, ds / len, dy / len, len, std::min(a.s, b.s), std::max(a.s, b.s),
-                                  std::min(a.y, b.y), std::max(a.y, b.y)};
+    segments_[segmentCount_++] = {a,
+                                  b,
+                                  ds / len,
+                                  dy / len,
+                                  len,
+                                  std::min(a.s, b.s),
+                                  std::max(a.s, b.s),
+                                  std::min(a.y, b.y),
+                                  std::max(a.y, b.y)};
   }
   return segmentCount_ > 0;
 }

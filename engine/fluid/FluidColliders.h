@@ -152,7 +152,7 @@ struct FluidShellProfile {
  private:
   struct Segment {
     Point a, b;
-    float ts, ty, len;           // unit direction a -> b and length
+    float ts, ty, len;             // unit direction a -> b and length
     float sMin, sMax, yMin, yMax;  // bounds, for a quick miss
   };
   Segment segments_[3];

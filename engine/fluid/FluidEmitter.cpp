@@ -60,7 +60,9 @@ bool FluidEmitter::EmitAt(Vec3 position, Vec3 velocity) {
   if (remaining() <= 0) return false;
   auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
   if (!finite(position) || !finite(velocity)) {
-    world().log().Write(LogLevel::Warning, Describe(*this) + ": EmitAt was given a position or velocity that is not a number; nothing released");
+    world().log().Write(
+        LogLevel::Warning,
+        Describe(*this) + ": EmitAt was given a position or velocity that is not a number; nothing released");
     return false;
   }
   positions_.push_back(position);
@@ -98,8 +100,7 @@ void FluidEmitter::OnDestroy() {
 void FluidEmitter::Validate() {
   Log& log = world().log();
   auto warn = [&](const char* field, const std::string& value, const std::string& used) {
-    log.Write(LogLevel::Warning,
-              Describe(*this) + ": field '" + field + "' is " + value + "; using " + used);
+    log.Write(LogLevel::Warning, Describe(*this) + ": field '" + field + "' is " + value + "; using " + used);
   };
   if (capacity < 0) {
     warn("capacity", std::to_string(capacity), "0 (the bottle holds nothing)");
@@ -117,7 +118,8 @@ void FluidEmitter::Validate() {
     speed = 0;
   }
   if (!std::isfinite(particleRadius) || particleRadius < kMinRadius || particleRadius > kMaxRadius) {
-    float used = std::isfinite(particleRadius) ? std::clamp(particleRadius, kMinRadius, kMaxRadius) : kDefaultRadius;
+    float used =
+        std::isfinite(particleRadius) ? std::clamp(particleRadius, kMinRadius, kMaxRadius) : kDefaultRadius;
     warn("particleRadius", std::to_string(particleRadius), std::to_string(used));
     particleRadius = used;
   }

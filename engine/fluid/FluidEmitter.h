@@ -38,12 +38,12 @@ class FluidEmitter : public Behaviour {
   static constexpr float kDefaultRadius = 0.005f;
 
   // Designer fields.
-  int capacity = 200;            // particles the bottle holds
-  float emissionRate = 60.0f;    // particles per second while tipped
-  float speed = 0.5f;            // m/s along the up axis when released
+  int capacity = 200;                     // particles the bottle holds
+  float emissionRate = 60.0f;             // particles per second while tipped
+  float speed = 0.5f;                     // m/s along the up axis when released
   float particleRadius = kDefaultRadius;  // m; the solver's contact radius, the renderer's base radius
-  float nozzleRadius = 0.004f;   // m; particles leave from a disc of this radius across the mouth
-  Ref<Transform> pourFrom;       // the bottle it pours from, when not (or no longer) its parent
+  float nozzleRadius = 0.004f;            // m; particles leave from a disc of this radius across the mouth
+  Ref<Transform> pourFrom;                // the bottle it pours from, when not (or no longer) its parent
 
   void VisitFields(FieldVisitor& v) override {
     v("capacity", capacity);

@@ -14,14 +14,15 @@ namespace engine {
 namespace {
 
 // Tuning of the liquid. Per-substep factors assume kMaxSubstep-sized substeps.
-constexpr float kPairMargin = 0.1f;   // pair search reaches this fraction of a diameter further
-constexpr float kStiffness = 1.0f;    // share of an overlap undone per pass
-constexpr float kLift = 0.9f;         // share of a correction the upper particle of a stacked pair takes
-constexpr float kViscosity = 0.08f;   // share of the relative velocity of touching particles removed per substep
-constexpr float kDrag = 0.05f;        // air drag, per second
-constexpr float kSleep = 0.15f;       // a touching particle moving less than this share of g*h per substep rests
-constexpr float kRestSpeed = 0.02f;   // m/s; a touching particle slower than this over a whole frame rests
-constexpr float kMaxPushSpeed = 0.5f; // m/s; most velocity that pushing particles apart may add in a substep
+constexpr float kPairMargin = 0.1f;  // pair search reaches this fraction of a diameter further
+constexpr float kStiffness = 1.0f;   // share of an overlap undone per pass
+constexpr float kLift = 0.9f;        // share of a correction the upper particle of a stacked pair takes
+constexpr float kViscosity =
+    0.08f;                       // share of the relative velocity of touching particles removed per substep
+constexpr float kDrag = 0.05f;   // air drag, per second
+constexpr float kSleep = 0.15f;  // a touching particle moving less than this share of g*h per substep rests
+constexpr float kRestSpeed = 0.02f;    // m/s; a touching particle slower than this over a whole frame rests
+constexpr float kMaxPushSpeed = 0.5f;  // m/s; most velocity that pushing particles apart may add in a substep
 
 constexpr std::uint8_t kTouchParticle = 1;
 constexpr std::uint8_t kTouchCollider = 2;
@@ -39,7 +40,8 @@ void GrowTo(std::vector<T>& v, std::size_t n) {
 
 // Moves element i to order[i].
 template <class T>
-void Permute(std::vector<T>& data, std::vector<T>& tmp, const std::vector<std::uint32_t>& order, std::size_t n) {
+void Permute(std::vector<T>& data, std::vector<T>& tmp, const std::vector<std::uint32_t>& order,
+             std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) tmp[order[i]] = data[i];
   data.swap(tmp);
 }
@@ -51,8 +53,8 @@ struct FluidSolver::ColliderStep {
   FluidPose from, to;  // the collider's pose at the start and the end of the substep
   float reach;         // bounding radius, negative when unbounded
   float friction;
-  float sweep;         // how far the collider's frame moves a point within its reach over the substep
-  float turn;          // the angle it turns through, in radians
+  float sweep;  // how far the collider's frame moves a point within its reach over the substep
+  float turn;   // the angle it turns through, in radians
 };
 
 FluidSolver::FluidSolver(World& world) : world_(world) {}
@@ -165,7 +167,8 @@ void FluidSolver::Step(double dt) {
     int n = std::clamp(static_cast<int>(std::ceil(frame / kMaxSubstep - 1e-4f)), 1, kMaxSubsteps);
     float h = frame / static_cast<float>(n);
     for (int k = 0; k < n; ++k)
-      Substep(h, static_cast<float>(k) / static_cast<float>(n), static_cast<float>(k + 1) / static_cast<float>(n));
+      Substep(h, static_cast<float>(k) / static_cast<float>(n),
+              static_cast<float>(k + 1) / static_cast<float>(n));
   }
   Scatter();
 
@@ -330,7 +333,8 @@ void FluidSolver::BuildGrid() {
   nx_ = static_cast<std::int32_t>(along(hi.x - lo.x));
   ny_ = static_cast<std::int32_t>(along(hi.y - lo.y));
   nz_ = static_cast<std::int32_t>(along(hi.z - lo.z));
-  const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nz_);
+  const std::size_t cells =
+      static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nz_);
   std::uint32_t* start = cellStart_.data();
   std::fill_n(start, cells + 1, 0u);
   for (std::size_t i = 0; i < n; ++i) {

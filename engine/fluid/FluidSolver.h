@@ -100,18 +100,18 @@ class FluidSolver {
   std::vector<Ref<FluidCollider>> colliders_;
 
   // --- per-frame scratch (structure of arrays over every live particle) ---
-  std::vector<FluidEmitter*> active_;      // emitters gathered this frame
-  std::vector<Vec3> x_, v_, p_;            // position at substep start, velocity, prediction
-  std::vector<float> r_;                   // radius
-  std::vector<std::uint32_t> owner_;       // index into active_
-  std::vector<std::uint32_t> slot_;        // index in the owner's arrays
-  std::vector<std::uint8_t> stream_;       // still in its pouring stream (see FluidEmitter)
-  std::vector<Vec3> n_;                    // last collider contact normal this substep
-  std::vector<Vec3> vc_;                   // that collider's surface velocity
-  std::vector<float> push_;                // normal push from colliders this substep (Coulomb)
-  std::vector<Vec3> moved_;                // how far colliders moved it this substep
-  std::vector<float> mu_;                  // that collider's friction
-  std::vector<std::uint8_t> touch_;        // bit 1: another particle, bit 2: a collider, bit 4: asleep
+  std::vector<FluidEmitter*> active_;  // emitters gathered this frame
+  std::vector<Vec3> x_, v_, p_;        // position at substep start, velocity, prediction
+  std::vector<float> r_;               // radius
+  std::vector<std::uint32_t> owner_;   // index into active_
+  std::vector<std::uint32_t> slot_;    // index in the owner's arrays
+  std::vector<std::uint8_t> stream_;   // still in its pouring stream (see FluidEmitter)
+  std::vector<Vec3> n_;                // last collider contact normal this substep
+  std::vector<Vec3> vc_;               // that collider's surface velocity
+  std::vector<float> push_;            // normal push from colliders this substep (Coulomb)
+  std::vector<Vec3> moved_;            // how far colliders moved it this substep
+  std::vector<float> mu_;              // that collider's friction
+  std::vector<std::uint8_t> touch_;    // bit 1: another particle, bit 2: a collider, bit 4: asleep
   // Uniform grid: particles are reordered by cell every substep.
   std::vector<std::int32_t> cx_, cy_, cz_;
   std::vector<std::uint32_t> key_, order_, cellStart_;
@@ -119,7 +119,7 @@ class FluidSolver {
   std::vector<float> tmpFloat_;
   std::vector<std::uint32_t> tmpU32_;
   std::vector<std::uint8_t> tmpU8_;
-  std::vector<std::uint32_t> pairs_;       // i, j, i, j ... (the first 2 * pairCount_ are used)
+  std::vector<std::uint32_t> pairs_;  // i, j, i, j ... (the first 2 * pairCount_ are used)
   std::size_t pairCount_ = 0;
   std::vector<ColliderStep> steps_;
   Vec3 lo_{};

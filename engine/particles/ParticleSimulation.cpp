@@ -18,7 +18,9 @@ ParticleSimulation& ParticleSimulation::Of(World& world) {
   return *raw;
 }
 
-ParticleSimulation* ParticleSimulation::Find(World& world) { return world.services().Get<ParticleSimulation>(); }
+ParticleSimulation* ParticleSimulation::Find(World& world) {
+  return world.services().Get<ParticleSimulation>();
+}
 
 void ParticleSimulation::Add(ParticleSystem& system) { systems_.emplace_back(&system); }
 

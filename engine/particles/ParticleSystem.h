@@ -50,19 +50,19 @@ class ParticleSystem : public Behaviour {
   static constexpr float kGravity = 9.81f;
 
   // --- designer fields ---
-  float duration = 5;        // seconds of one emission cycle
+  float duration = 5;  // seconds of one emission cycle
   bool looping = true;
   bool playOnAwake = true;
-  float startLifetime = 5;   // seconds
-  float startSpeed = 5;      // m/s along the emission direction
-  float startSize = 1;       // metres
+  float startLifetime = 5;  // seconds
+  float startSpeed = 5;     // m/s along the emission direction
+  float startSize = 1;      // metres
   Color startColor = Color::White();
-  float gravityModifier = 0; // multiples of 9.81 m/s^2, downwards
-  float rateOverTime = 10;   // particles per second
+  float gravityModifier = 0;  // multiples of 9.81 m/s^2, downwards
+  float rateOverTime = 10;    // particles per second
   List<ParticleBurst> bursts;
   int maxParticles = 1000;
-  float coneAngle = 25;      // degrees from the object's up axis that directions spread over
-  int randomSeed = 0;        // 0: derived from the object's name
+  float coneAngle = 25;  // degrees from the object's up axis that directions spread over
+  int randomSeed = 0;    // 0: derived from the object's name
 
   void VisitFields(FieldVisitor& v) override {
     v("duration", duration);
@@ -133,9 +133,9 @@ class ParticleSystem : public Behaviour {
 
   bool playing_ = false;
   bool emitting_ = false;
-  double elapsed_ = 0;   // play time since the last start
-  double since_ = 0;     // clock time up to which the system has run
-  double rateDebt_ = 0;  // particles owed by the rate, fractions included
+  double elapsed_ = 0;                        // play time since the last start
+  double since_ = 0;                          // clock time up to which the system has run
+  double rateDebt_ = 0;                       // particles owed by the rate, fractions included
   std::vector<std::int64_t> nextBurstCycle_;  // per burst: the first cycle it has not fired in
   SeededRandom random_;
 

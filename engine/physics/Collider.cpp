@@ -27,7 +27,8 @@ Vec3 InverseTransformVector(const Transform& t, Vec3 world) {
 
 // A local surface normal in world space: normals follow the inverse transpose of the chain.
 Vec3 NormalToWorld(const Transform& t, Vec3 n) {
-  for (const Transform* p = &t; p; p = p->parent()) n = p->localRotation() * Vec3::Scale(SafeInverse(p->localScale()), n);
+  for (const Transform* p = &t; p; p = p->parent())
+    n = p->localRotation() * Vec3::Scale(SafeInverse(p->localScale()), n);
   return n.Normalized();
 }
 

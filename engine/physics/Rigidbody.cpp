@@ -42,13 +42,15 @@ void Rigidbody::Integrate(double now, double previous, Vec3 gravity) {
   if (!anchored_ || t.position() != lastPosition_ || t.rotation() != lastRotation_) Anchor(previous);
   const Vec3 g = useGravity ? gravity : Vec3{};
   const double dt = now - anchorTime_;
-  velocity_ = {static_cast<float>(anchorVelocity_.x + g.x * dt), static_cast<float>(anchorVelocity_.y + g.y * dt),
+  velocity_ = {static_cast<float>(anchorVelocity_.x + g.x * dt),
+               static_cast<float>(anchorVelocity_.y + g.y * dt),
                static_cast<float>(anchorVelocity_.z + g.z * dt)};
   const bool moves = anchorVelocity_ != Vec3{} || g != Vec3{};
   const float turnRate = angularVelocity_.Length();
   if (moves) {
     auto at = [&](float p, float v, float a) { return static_cast<float>(p + v * dt + 0.5 * a * dt * dt); };
-    t.SetPosition({at(anchorPosition_.x, anchorVelocity_.x, g.x), at(anchorPosition_.y, anchorVelocity_.y, g.y),
+    t.SetPosition({at(anchorPosition_.x, anchorVelocity_.x, g.x),
+                   at(anchorPosition_.y, anchorVelocity_.y, g.y),
                    at(anchorPosition_.z, anchorVelocity_.z, g.z)});
   }
   if (turnRate > 0) {

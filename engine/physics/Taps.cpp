@@ -54,7 +54,8 @@ void Release(World& world, Vec2 pixel) {
 Ref<Collider> Taps::ColliderAt(World& world, Vec2 pixel) {
   Ref<Camera> camera = Camera::MainOf(world);
   if (!camera) {
-    world.log().Write(LogLevel::Warning, "A tap at (" + std::to_string(pixel.x) + ", " + std::to_string(pixel.y) +
+    world.log().Write(LogLevel::Warning, "A tap at (" + std::to_string(pixel.x) + ", " +
+                                             std::to_string(pixel.y) +
                                              ") found no active camera to look through");
     return {};
   }
@@ -93,7 +94,8 @@ void Taps::PointerUp(Vec2 pixel) {
 
 TapResult Taps::TapObject(GameObject& go) {
   if (!go.IsAlive()) return {false, "the object to tap has been destroyed"};
-  if (!go.activeInHierarchy()) return {false, go.name() + " is not active in the scene, so it cannot be tapped"};
+  if (!go.activeInHierarchy())
+    return {false, go.name() + " is not active in the scene, so it cannot be tapped"};
   if (!HasEnabledCollider(go)) return {false, go.name() + " has no enabled collider to tap"};
   World* w = &go.world();
   Ref<GameObject> target(&go);

@@ -5,8 +5,9 @@
 namespace engine {
 
 namespace {
-const TweenProperty kSpriteAlpha{[](void* r, const float* v) { static_cast<SpriteRenderer*>(r)->color.a = v[0]; },
-                                 [](void* r, float* v) { v[0] = static_cast<SpriteRenderer*>(r)->color.a; }, 1, false};
+const TweenProperty kSpriteAlpha{
+    [](void* r, const float* v) { static_cast<SpriteRenderer*>(r)->color.a = v[0]; },
+    [](void* r, float* v) { v[0] = static_cast<SpriteRenderer*>(r)->color.a; }, 1, false};
 }  // namespace
 
 Tween RenderTweens::Fade(SpriteRenderer& renderer, float alpha, float duration) {

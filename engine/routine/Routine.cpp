@@ -1,9 +1,8 @@
-#include "engine/routine/RoutineScheduler.h"
-
 #include <algorithm>
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
+#include "engine/routine/RoutineScheduler.h"
 
 namespace engine {
 
@@ -109,14 +108,18 @@ std::size_t RoutineScheduler::Count() const {
 bool RoutineScheduler::Ready(const Routine::promise_type& p) const {
   const Clock& c = world_.clock();
   switch (p.wait) {
-    case Routine::Wait::None: return true;
-    case Routine::Wait::Frame: return c.frame() > p.waitFrame;
+    case Routine::Wait::None:
+      return true;
+    case Routine::Wait::Frame:
+      return c.frame() > p.waitFrame;
     case Routine::Wait::Seconds:
       return c.frame() > p.waitFrame && c.time() >= p.due - kTimeEpsilon;
     case Routine::Wait::RealSeconds:
       return c.frame() > p.waitFrame && c.realTime() >= p.due - kTimeEpsilon;
-    case Routine::Wait::Until: return c.frame() > p.waitFrame && p.predicate && p.predicate();
-    case Routine::Wait::Child: return false;
+    case Routine::Wait::Until:
+      return c.frame() > p.waitFrame && p.predicate && p.predicate();
+    case Routine::Wait::Child:
+      return false;
   }
   return false;
 }

@@ -42,7 +42,8 @@ Ray Camera::ScreenPointToRay(Vec2 pixel) const {
   float tanHalf = TanHalfFov();
   float aspect = size.x / size.y;
   // The point on the plane one metre in front of the camera, in camera space.
-  Vec3 local{(2.0f * pixel.x / size.x - 1.0f) * tanHalf * aspect, (2.0f * pixel.y / size.y - 1.0f) * tanHalf, 1.0f};
+  Vec3 local{(2.0f * pixel.x / size.x - 1.0f) * tanHalf * aspect, (2.0f * pixel.y / size.y - 1.0f) * tanHalf,
+             1.0f};
   const Transform& t = transform();
   Quat rot = t.rotation();
   Vec3 dir = rot * local;

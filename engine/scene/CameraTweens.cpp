@@ -6,7 +6,8 @@ namespace engine {
 
 namespace {
 const TweenProperty kFieldOfView{[](void* c, const float* v) { static_cast<Camera*>(c)->fieldOfView = v[0]; },
-                                 [](void* c, float* v) { v[0] = static_cast<Camera*>(c)->fieldOfView; }, 1, false};
+                                 [](void* c, float* v) { v[0] = static_cast<Camera*>(c)->fieldOfView; }, 1,
+                                 false};
 }  // namespace
 
 Tween CameraTweens::FieldOfView(Camera& camera, float to, float duration) {

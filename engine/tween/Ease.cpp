@@ -43,9 +43,7 @@ float InElastic(float t) { return InElasticWith(t, kElasticPeriod); }
 float InElasticWide(float t) { return InElasticWith(t, kElasticPeriod * 1.5f); }
 
 float Out(float (*in)(float), float t) { return 1 - in(1 - t); }
-float InOut(float (*in)(float), float t) {
-  return t < 0.5f ? in(2 * t) / 2 : 1 - in(2 - 2 * t) / 2;
-}
+float InOut(float (*in)(float), float t) { return t < 0.5f ? in(2 * t) / 2 : 1 - in(2 - 2 * t) / 2; }
 
 float InSine(float t) { return 1 - std::cos(t * kPi / 2); }
 float InExpo(float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
@@ -72,10 +70,17 @@ float EvaluateFlash(Ease ease, float t, int flashes) {
   float f = s - k;
   float (*shape)(float) = Linear;
   switch (ease) {
-    case Ease::InFlash: shape = InQuad; break;
-    case Ease::OutFlash: shape = OutQuadF; break;
-    case Ease::InOutFlash: shape = [](float x) { return InOut(InQuad, x); }; break;
-    default: break;
+    case Ease::InFlash:
+      shape = InQuad;
+      break;
+    case Ease::OutFlash:
+      shape = OutQuadF;
+      break;
+    case Ease::InOutFlash:
+      shape = [](float x) { return InOut(InQuad, x); };
+      break;
+    default:
+      break;
   }
   float v = shape(f);
   // Odd segments run back from 1 to 0.
@@ -84,53 +89,84 @@ float EvaluateFlash(Ease ease, float t, int flashes) {
 
 float Evaluate(Ease ease, float t) {
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return InSine(t);
-    case Ease::OutSine: return Out(InSine, t);
-    case Ease::InOutSine: return InOut(InSine, t);
-    case Ease::InQuad: return InQuad(t);
-    case Ease::OutQuad: return OutQuadF(t);
-    case Ease::InOutQuad: return InOut(InQuad, t);
-    case Ease::InCubic: return InCubic(t);
-    case Ease::OutCubic: return Out(InCubic, t);
-    case Ease::InOutCubic: return InOut(InCubic, t);
-    case Ease::InQuart: return InQuart(t);
-    case Ease::OutQuart: return Out(InQuart, t);
-    case Ease::InOutQuart: return InOut(InQuart, t);
-    case Ease::InQuint: return InQuint(t);
-    case Ease::OutQuint: return Out(InQuint, t);
-    case Ease::InOutQuint: return InOut(InQuint, t);
-    case Ease::InExpo: return t >= 1 ? 1 : InExpo(t);
-    case Ease::OutExpo: return t <= 0 ? 0 : Out(InExpo, t);
-    case Ease::InOutExpo: return t <= 0 ? 0 : t >= 1 ? 1 : InOut(InExpo, t);
-    case Ease::InCirc: return InCirc(t);
-    case Ease::OutCirc: return Out(InCirc, t);
-    case Ease::InOutCirc: return InOut(InCirc, t);
-    case Ease::InElastic: return InElastic(t);
-    case Ease::OutElastic: return Out(InElastic, t);
-    case Ease::InOutElastic: return InOut(InElasticWide, t);
-    case Ease::InBack: return InBack(t);
-    case Ease::OutBack: return Out(InBack, t);
-    case Ease::InOutBack: return InOut(InBackWide, t);
-    case Ease::InBounce: return InBounce(t);
-    case Ease::OutBounce: return OutBounce(t);
-    case Ease::InOutBounce: return InOut(InBounce, t);
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return InSine(t);
+    case Ease::OutSine:
+      return Out(InSine, t);
+    case Ease::InOutSine:
+      return InOut(InSine, t);
+    case Ease::InQuad:
+      return InQuad(t);
+    case Ease::OutQuad:
+      return OutQuadF(t);
+    case Ease::InOutQuad:
+      return InOut(InQuad, t);
+    case Ease::InCubic:
+      return InCubic(t);
+    case Ease::OutCubic:
+      return Out(InCubic, t);
+    case Ease::InOutCubic:
+      return InOut(InCubic, t);
+    case Ease::InQuart:
+      return InQuart(t);
+    case Ease::OutQuart:
+      return Out(InQuart, t);
+    case Ease::InOutQuart:
+      return InOut(InQuart, t);
+    case Ease::InQuint:
+      return InQuint(t);
+    case Ease::OutQuint:
+      return Out(InQuint, t);
+    case Ease::InOutQuint:
+      return InOut(InQuint, t);
+    case Ease::InExpo:
+      return t >= 1 ? 1 : InExpo(t);
+    case Ease::OutExpo:
+      return t <= 0 ? 0 : Out(InExpo, t);
+    case Ease::InOutExpo:
+      return t <= 0 ? 0 : t >= 1 ? 1 : InOut(InExpo, t);
+    case Ease::InCirc:
+      return InCirc(t);
+    case Ease::OutCirc:
+      return Out(InCirc, t);
+    case Ease::InOutCirc:
+      return InOut(InCirc, t);
+    case Ease::InElastic:
+      return InElastic(t);
+    case Ease::OutElastic:
+      return Out(InElastic, t);
+    case Ease::InOutElastic:
+      return InOut(InElasticWide, t);
+    case Ease::InBack:
+      return InBack(t);
+    case Ease::OutBack:
+      return Out(InBack, t);
+    case Ease::InOutBack:
+      return InOut(InBackWide, t);
+    case Ease::InBounce:
+      return InBounce(t);
+    case Ease::OutBounce:
+      return OutBounce(t);
+    case Ease::InOutBounce:
+      return InOut(InBounce, t);
     case Ease::Flash:
     case Ease::InFlash:
     case Ease::OutFlash:
-    case Ease::InOutFlash: return EvaluateFlash(ease, t, kFlashCount);
+    case Ease::InOutFlash:
+      return EvaluateFlash(ease, t, kFlashCount);
   }
   return t;
 }
 
 namespace {
 constexpr std::array<std::string_view, 35> kNames = {
-    "Linear",     "InSine",     "OutSine",      "InOutSine",   "InQuad",    "OutQuad",
-    "InOutQuad",  "InCubic",    "OutCubic",     "InOutCubic",  "InQuart",   "OutQuart",
-    "InOutQuart", "InQuint",    "OutQuint",     "InOutQuint",  "InExpo",    "OutExpo",
-    "InOutExpo",  "InCirc",     "OutCirc",      "InOutCirc",   "InElastic", "OutElastic",
-    "InOutElastic", "InBack",   "OutBack",      "InOutBack",   "InBounce",  "OutBounce",
-    "InOutBounce", "Flash",     "InFlash",      "OutFlash",    "InOutFlash"};
+    "Linear",    "InSine",     "OutSine",     "InOutSine",    "InQuad",    "OutQuad",    "InOutQuad",
+    "InCubic",   "OutCubic",   "InOutCubic",  "InQuart",      "OutQuart",  "InOutQuart", "InQuint",
+    "OutQuint",  "InOutQuint", "InExpo",      "OutExpo",      "InOutExpo", "InCirc",     "OutCirc",
+    "InOutCirc", "InElastic",  "OutElastic",  "InOutElastic", "InBack",    "OutBack",    "InOutBack",
+    "InBounce",  "OutBounce",  "InOutBounce", "Flash",        "InFlash",   "OutFlash",   "InOutFlash"};
 }
 
 std::string_view EaseName(Ease ease) { return kNames[static_cast<std::size_t>(ease)]; }

@@ -16,19 +16,29 @@ void Put(float* v, Vec3 a) { v[0] = a.x, v[1] = a.y, v[2] = a.z; }
 void Put(float* v, Quat q) { v[0] = q.x, v[1] = q.y, v[2] = q.z, v[3] = q.w; }
 Quat GetQ(const float* v) { return {v[0], v[1], v[2], v[3]}; }
 
-const TweenProperty kPosition{[](void* t, const float* v) { T(t).SetPosition({v[0], v[1], v[2]}); },
+const TweenProperty kPosition{[](void* t, const float* v) {
+                                T(t).SetPosition({v[0], v[1], v[2]});
+                              },
                               [](void* t, float* v) { Put(v, T(t).position()); }, 3, false};
-const TweenProperty kLocalPosition{
-    [](void* t, const float* v) { T(t).SetLocalPosition({v[0], v[1], v[2]}); },
-    [](void* t, float* v) { Put(v, T(t).localPosition()); }, 3, false};
+const TweenProperty kLocalPosition{[](void* t, const float* v) {
+                                     T(t).SetLocalPosition({v[0], v[1], v[2]});
+                                   },
+                                   [](void* t, float* v) { Put(v, T(t).localPosition()); }, 3, false};
 const TweenProperty kRotation{[](void* t, const float* v) { T(t).SetRotation(GetQ(v)); },
                               [](void* t, float* v) { Put(v, T(t).rotation()); }, 4, true};
 const TweenProperty kLocalRotation{[](void* t, const float* v) { T(t).SetLocalRotation(GetQ(v)); },
                                    [](void* t, float* v) { Put(v, T(t).localRotation()); }, 4, true};
-const TweenProperty kScale{[](void* t, const float* v) { T(t).SetLocalScale({v[0], v[1], v[2]}); },
+const TweenProperty kScale{[](void* t, const float* v) {
+                             T(t).SetLocalScale({v[0], v[1], v[2]});
+                           },
                            [](void* t, float* v) { Put(v, T(t).localScale()); }, 3, false};
 
-enum PropertyKind : std::uint8_t { kOtherProperty, kPositionProperty, kLocalPositionProperty, kScaleProperty };
+enum PropertyKind : std::uint8_t {
+  kOtherProperty,
+  kPositionProperty,
+  kLocalPositionProperty,
+  kScaleProperty
+};
 
 PropertyKind KindOf(const TweenProperty& p) {
   if (p.apply == kPosition.apply) return kPositionProperty;
@@ -40,10 +50,14 @@ PropertyKind KindOf(const TweenProperty& p) {
 // Evaluate() with the common curves inlined; the same arithmetic as Ease.cpp.
 inline float EvaluateFast(Ease ease, float p) {
   switch (ease) {
-    case Ease::Linear: return p;
-    case Ease::OutQuad: return 1 - (1 - p) * (1 - p);
-    case Ease::InQuad: return p * p;
-    default: return Evaluate(ease, p);
+    case Ease::Linear:
+      return p;
+    case Ease::OutQuad:
+      return 1 - (1 - p) * (1 - p);
+    case Ease::InQuad:
+      return p * p;
+    default:
+      return Evaluate(ease, p);
   }
 }
 
@@ -141,16 +155,15 @@ Tween TweenSystem::Create(const TweenProperty& p, void* target, const Object* ow
 
 Tween TweenSystem::To(std::function<float()> getter, std::function<void(float)> setter, float to,
                       float duration) {
-  static const TweenProperty kAccessor{
-      [](void* self, const float* v) {
-        auto* c = static_cast<Cold*>(self);
-        if (c->setter) c->setter(v[0]);
-      },
-      [](void* self, float* v) {
-        auto* c = static_cast<Cold*>(self);
-        v[0] = c->getter ? c->getter() : 0.0f;
-      },
-      1, false};
+  static const TweenProperty kAccessor{[](void* self, const float* v) {
+                                         auto* c = static_cast<Cold*>(self);
+                                         if (c->setter) c->setter(v[0]);
+                                       },
+                                       [](void* self, float* v) {
+                                         auto* c = static_cast<Cold*>(self);
+                                         v[0] = c->getter ? c->getter() : 0.0f;
+                                       },
+                                       1, false};
   Tween t = Create(kAccessor, nullptr, nullptr, &to, duration);
   cold_[t.index_].getter = std::move(getter);
   cold_[t.index_].setter = std::move(setter);
@@ -246,8 +259,12 @@ inline void TweenSystem::WriteTransform(const Hot& h, float e) {
         tr.SetLocalPosition(v);
       }
       break;
-    case kLocalPositionProperty: tr.SetLocalPosition(v); break;
-    default: tr.SetLocalScale(v); break;
+    case kLocalPositionProperty:
+      tr.SetLocalPosition(v);
+      break;
+    default:
+      tr.SetLocalScale(v);
+      break;
   }
 }
 
@@ -302,7 +319,8 @@ float TweenSystem::OneLoop(std::uint32_t i) const {
   if (!(h.flags & kSequence)) return h.duration;
   float span = 0;
   for (auto& item : cold_[i].items)
-    span = std::max(span, item.at + (item.tween >= 0 ? FullDuration(static_cast<std::uint32_t>(item.tween)) : 0.0f));
+    span = std::max(
+        span, item.at + (item.tween >= 0 ? FullDuration(static_cast<std::uint32_t>(item.tween)) : 0.0f));
   return span;
 }
 
@@ -348,7 +366,8 @@ TweenSystem::Progress TweenSystem::GotoSequence(std::uint32_t i, double x, bool 
     loop = std::max<std::int64_t>(loops - 1, 0);
   } else if (toEnd) {
     // Completing: to the end of the last loop, or of the current one when they are endless.
-    loop = loops > 0 ? loops - 1 : std::max<std::int64_t>(cold_[i].seqLoop, static_cast<std::int64_t>(t / length));
+    loop = loops > 0 ? loops - 1
+                     : std::max<std::int64_t>(cold_[i].seqLoop, static_cast<std::int64_t>(t / length));
     finished = true;
   } else {
     loop = static_cast<std::int64_t>(std::floor(t / length));
@@ -369,7 +388,8 @@ TweenSystem::Progress TweenSystem::GotoSequence(std::uint32_t i, double x, bool 
         if (p == Progress::Finished || p == Progress::Dead) {
           cold_[i].items[k].fired = true;
           if (p == Progress::Finished)
-            RunCallback(cold_[c].onComplete, (hot_[c].flags & kDelayedCall) ? "delayed call" : "tween callback");
+            RunCallback(cold_[c].onComplete,
+                        (hot_[c].flags & kDelayedCall) ? "delayed call" : "tween callback");
         }
       }
       if (!(hot_[i].flags & kAlive)) return;  // a callback killed the sequence
@@ -487,8 +507,8 @@ void TweenSystem::Update() {
     Hot& h = hot[i];
     // Fast path, the common case: a started transform tween in the middle of its run, whose
     // target is alive. The same arithmetic as Goto, without the calls.
-    if ((h.flags & (kAlive | kChild | kSequence | kStarted)) == (kAlive | kStarted) && h.kind != kOtherProperty &&
-        (targetsKnownAlive || !(warm[i].life && !warm[i].life->alive))) {
+    if ((h.flags & (kAlive | kChild | kSequence | kStarted)) == (kAlive | kStarted) &&
+        h.kind != kOtherProperty && (targetsKnownAlive || !(warm[i].life && !warm[i].life->alive))) {
       double t = now[(h.flags & kIgnoreTimeScale) ? 1 : 0] - h.start - h.delay;
       if (t >= -kTimeEpsilon && h.duration > 0 &&
           (h.loops <= 0 || t < h.duration * static_cast<double>(h.loops) - kTimeEpsilon)) {
@@ -681,7 +701,9 @@ Tween Tweens::DelayedCall(float seconds, std::function<void()> cb, bool ignoreTi
   return World::Current().tweens().DelayedCall(seconds, std::move(cb), ignoreTimeScale);
 }
 Tween Tweens::Sequence() { return World::Current().tweens().NewSequence(); }
-int Tweens::Kill(const void* target, bool complete) { return World::Current().tweens().Kill(target, complete); }
+int Tweens::Kill(const void* target, bool complete) {
+  return World::Current().tweens().Kill(target, complete);
+}
 int Tweens::Complete(const void* target) { return World::Current().tweens().Complete(target); }
 
 }  // namespace engine

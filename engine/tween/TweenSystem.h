@@ -216,8 +216,7 @@ struct Tweens {
   static Tween LocalRotate(Transform& t, Vec3 toEuler, float duration);
   static Tween Scale(Transform& t, Vec3 to, float duration);
   static Tween Scale(Transform& t, float to, float duration);
-  static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to,
-                  float duration);
+  static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
   static Tween DelayedCall(float seconds, std::function<void()> callback, bool ignoreTimeScale = false);
   static Tween Sequence();
   static int Kill(const void* target, bool complete = false);

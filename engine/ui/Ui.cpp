@@ -89,9 +89,11 @@ void LayoutGroup::Apply() {
     if (c->gameObject().activeSelf())
       if (auto r = c->gameObject().GetComponent<RectTransform>()) items.push_back(r.get());
   if (items.empty()) return;
-  int perRow = kind == Kind::Horizontal ? static_cast<int>(items.size())
-               : columns > 0            ? columns
-                             : std::max(1, static_cast<int>((area.width - paddingLeft + spacing) / (cellSize.x + spacing)));
+  int perRow =
+      kind == Kind::Horizontal ? static_cast<int>(items.size())
+      : columns > 0
+          ? columns
+          : std::max(1, static_cast<int>((area.width - paddingLeft + spacing) / (cellSize.x + spacing)));
   int rowCount = (static_cast<int>(items.size()) + perRow - 1) / perRow;
   for (std::size_t i = 0; i < items.size(); ++i) {
     int row = static_cast<int>(i) / perRow, col = static_cast<int>(i) % perRow;
@@ -117,7 +119,9 @@ bool ParseColour(const std::string& s, Color& out) {
   if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
   for (std::size_t i = 1; i < s.size(); ++i)
     if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-  auto byte = [&](std::size_t at) { return static_cast<float>(std::strtol(s.substr(at, 2).c_str(), nullptr, 16)) / 255.0f; };
+  auto byte = [&](std::size_t at) {
+    return static_cast<float>(std::strtol(s.substr(at, 2).c_str(), nullptr, 16)) / 255.0f;
+  };
   out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
   return true;
 }
@@ -300,7 +304,8 @@ bool UiEvents::PointerDown(Vec2 point) {
   if (!hit) return false;
   if (GameObject* down = HandlerObject<PointerDownHandler>(hit->gameObject()))
     Deliver<PointerDownHandler>(*world_, *down, [](PointerDownHandler& h) { h.OnPointerDown(); });
-  if (GameObject* click = HandlerObject<PointerClickHandler>(hit->gameObject())) pressed_ = Ref<GameObject>(click);
+  if (GameObject* click = HandlerObject<PointerClickHandler>(hit->gameObject()))
+    pressed_ = Ref<GameObject>(click);
   return true;
 }
 
@@ -335,9 +340,11 @@ bool UiEvents::ClickObject(GameObject& go) {
 
 namespace {
 const TweenProperty kGroupAlpha{[](void* t, const float* v) { static_cast<CanvasGroup*>(t)->alpha = v[0]; },
-                                [](void* t, float* v) { v[0] = static_cast<CanvasGroup*>(t)->alpha; }, 1, false};
+                                [](void* t, float* v) { v[0] = static_cast<CanvasGroup*>(t)->alpha; }, 1,
+                                false};
 const TweenProperty kGraphicAlpha{[](void* t, const float* v) { static_cast<Graphic*>(t)->color.a = v[0]; },
-                                  [](void* t, float* v) { v[0] = static_cast<Graphic*>(t)->color.a; }, 1, false};
+                                  [](void* t, float* v) { v[0] = static_cast<Graphic*>(t)->color.a; }, 1,
+                                  false};
 }  // namespace
 
 Tween UiTweens::Fade(CanvasGroup& group, float alpha, float duration) {

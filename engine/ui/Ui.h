@@ -80,9 +80,12 @@ class RectTransform : public Component {
   Vec2 sizeDelta{100, 100};
 
   // Edges relative to the anchors: lower-left and upper-right corners.
-  Vec2 offsetMin() const { return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y}; }
+  Vec2 offsetMin() const {
+    return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+  }
   Vec2 offsetMax() const {
-    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x),
+            anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
   }
   void SetOffsetMin(Vec2 v);
   void SetOffsetMax(Vec2 v);
@@ -191,7 +194,10 @@ class ButtonClickedEvent {
   Event<> runtime_;
 };
 
-class Button : public Behaviour, public PointerClickHandler, public PointerDownHandler, public PointerUpHandler {
+class Button : public Behaviour,
+               public PointerClickHandler,
+               public PointerDownHandler,
+               public PointerUpHandler {
  public:
   bool interactable = true;
   ButtonClickedEvent onClick;

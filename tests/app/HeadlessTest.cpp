@@ -92,7 +92,8 @@ TEST_F(HeadlessTest, ShippedContentSetsUpLevelZeroWithoutErrors) {
   EXPECT_EQ(r.code, 3) << r.err;
   EXPECT_NE(r.out.find("level 0 (record 0) has not ended"), std::string::npos) << r.out;
   for (auto& line : ReadTrace(trace)) {
-    ASSERT_TRUE(line.contains("frame") && line.contains("time") && line.contains("real") && line.contains("kind"));
+    ASSERT_TRUE(line.contains("frame") && line.contains("time") && line.contains("real") &&
+                line.contains("kind"));
     if (line["kind"] == "log") {
       EXPECT_NE(line["level"], "error") << line.dump();
     }
@@ -117,7 +118,8 @@ TEST_F(HeadlessTest, TheWalkInRunsBeforeTheMiniGamesStart) {
 
 TEST_F(HeadlessTest, BrokenContentExitsOneNamingFileAndPath) {
   fs::copy(SILLAGE_CONTENT_DIR, dir_ / "content", fs::copy_options::recursive);
-  Write("content/records/levels/Level0.json", R"({"type": "LevelSo", "MiniGameTypes": ["Arm"], "Prefab": 7})");
+  Write("content/records/levels/Level0.json",
+        R"({"type": "LevelSo", "MiniGameTypes": ["Arm"], "Prefab": 7})");
   Outcome r = Sillage({"--headless", "--content", (dir_ / "content").string(), "--data-dir", Data()});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Level0.json: /Prefab: expected a template path"), std::string::npos) << r.err;
@@ -135,8 +137,8 @@ TEST_F(HeadlessTest, AutoplayEndsLevelsAsItsPolicyNames) {
     SCOPED_TRACE(c.policy);
     fs::remove_all(Data());
     std::string trace = (dir_ / "trace.jsonl").string();
-    Outcome r = Sillage({"--headless", "--autoplay", c.policy, "--levels", std::to_string(c.levels), "--seed", c.seed,
-                         "--trace", trace, "--data-dir", Data()});
+    Outcome r = Sillage({"--headless", "--autoplay", c.policy, "--levels", std::to_string(c.levels), "--seed",
+                         c.seed, "--trace", trace, "--data-dir", Data()});
     ASSERT_EQ(r.code, 0) << r.err;
 
     std::vector<std::string> endings;
@@ -165,7 +167,8 @@ TEST_F(HeadlessTest, AutoplayEndsLevelsAsItsPolicyNames) {
 }
 
 TEST_F(HeadlessTest, ScriptParsing) {
-  std::istringstream ok("# a comment\nwait 1.5\ntap Bottle#2   # the third bottle\nclick Complete\ntimescale 0\n\n");
+  std::istringstream ok(
+      "# a comment\nwait 1.5\ntap Bottle#2   # the third bottle\nclick Complete\ntimescale 0\n\n");
   auto cmds = sillage::ParseScript(ok, "s.txt");
   ASSERT_EQ(cmds.size(), 4u);
   EXPECT_EQ(cmds[0].kind, sillage::ScriptCommand::Kind::Wait);
@@ -199,14 +202,15 @@ TEST_F(HeadlessTest, ScriptWaitsRunOnRealTimeAndTapsAreTraced) {
   // The table is a real object of the main scene; a tap on it reaches no handler but is traced.
   std::string script = Write("play.txt", "timescale 0.5\nwait 2\ntap Table\n");
   std::string trace = (dir_ / "trace.jsonl").string();
-  Outcome r = Sillage({"--headless", "--script", script, "--trace", trace, "--data-dir", Data(), "--max-seconds", "4"});
+  Outcome r = Sillage(
+      {"--headless", "--script", script, "--trace", trace, "--data-dir", Data(), "--max-seconds", "4"});
   EXPECT_EQ(r.code, 3);
   auto lines = ReadTrace(trace);
   auto tap = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l["kind"] == "input"; });
   ASSERT_NE(tap, lines.end());
   EXPECT_EQ((*tap)["op"], "tap");
   EXPECT_EQ((*tap)["name"], "Table");
-  EXPECT_EQ((*tap)["frame"], 120);  // two real seconds at 60 frames per second
+  EXPECT_EQ((*tap)["frame"], 120);                       // two real seconds at 60 frames per second
   EXPECT_NEAR((*tap)["time"].get<double>(), 1.0, 1e-9);  // at half speed
   EXPECT_NEAR((*tap)["real"].get<double>(), 2.0, 1e-9);
 }

@@ -1,10 +1,11 @@
 // The animator against controllers made in code: cross-fade timing on the virtual clock, root
 // motion, the blended pose, enabling and disabling, and what loading a controller rejects.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 #include "CharacterTestSupport.h"
 #include "engine/animation/Animator.h"
@@ -77,11 +78,10 @@ TEST_F(AnimatorFixture, CrossFadeLastsItsFractionOfTheStateBeingLeftToTheFrame) 
     double seconds;
     int frames;  // at 60 per second
   } cases[] = {
-      {"Idle", 0.25f, 0.5, 30},  // 2 s state
-      {"Idle", 1.0f, 2.0, 120},
-      {"Long", 0.5f, 2.0, 120},  // 4 s state
-      {"Walk", 0.01f, 0.01, 1},  // practically a cut
-      {"Walk", 0.0f, 0.0, 0},    // a cut
+      {"Idle", 0.25f, 0.5, 30},                            // 2 s state
+      {"Idle", 1.0f, 2.0, 120}, {"Long", 0.5f, 2.0, 120},  // 4 s state
+      {"Walk", 0.01f, 0.01, 1},                            // practically a cut
+      {"Walk", 0.0f, 0.0, 0},                              // a cut
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.normalized));
@@ -103,7 +103,7 @@ TEST_F(AnimatorFixture, CrossFadeLastsItsFractionOfTheStateBeingLeftToTheFrame) 
 
 TEST_F(AnimatorFixture, InterruptedFadeFadesFromWhereItStoodOverTheStateItWasEntering) {
   Animator& a = Make("Raise");
-  Frames(60);  // Raise held at -90
+  Frames(60);                 // Raise held at -90
   a.CrossFade("Idle", 0.5f);  // 0.5 s out of the 1 s Raise
   Frames(15);
   float reached = Bent(a, Bone::RightArm);
@@ -130,14 +130,15 @@ TEST_F(AnimatorFixture, RootMotionMovesByTheStatesVelocityOnGameTime) {
       {"walk, on, 1 s", "Walk", true, nullptr, 60, 1.0f},
       {"walk, on, 2 s", "Walk", true, nullptr, 120, 2.0f},
       {"walk, off", "Walk", false, nullptr, 60, 0.0f},
-      {"walk, disabled", "Walk", true, [](AnimatorFixture&, Animator& a) { a.SetEnabled(false); }, 60, 1 / 60.0f},
+      {"walk, disabled", "Walk", true, [](AnimatorFixture&, Animator& a) { a.SetEnabled(false); }, 60,
+       1 / 60.0f},
       {"walk, object inactive", "Walk", true,
        [](AnimatorFixture&, Animator& a) { a.gameObject().SetActive(false); }, 60, 1 / 60.0f},
       {"walk at half time scale", "Walk", true,
        [](AnimatorFixture& f, Animator&) { f.world.clock().SetTimeScale(0.5); }, 61, 1 / 60.0f + 0.5f},
       {"a clip that does not loop moves only while it plays", "Lunge", true, nullptr, 120, 1.0f},
-      {"walk faded into idle over 0.5 s moves a quarter metre more",
-       "Walk", true, [](AnimatorFixture&, Animator& a) { a.CrossFade("Idle", 0.5f); }, 120, 1 / 60.0f + 0.25f},
+      {"walk faded into idle over 0.5 s moves a quarter metre more", "Walk", true,
+       [](AnimatorFixture&, Animator& a) { a.CrossFade("Idle", 0.5f); }, 120, 1 / 60.0f + 0.25f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,16 +248,18 @@ TEST_F(AnimatorFixture, LoadingRejectsMeaninglessStatesNamingFileAndPath) {
       {R"([{"length": 1}])", "/states/0/name", "needs a name"},
       {R"([{"name": "A", "bones": [{"bone": "Head", "keys": [{"at": 0.5}, {"at": 0.25}]}]}])",
        "/states/0/bones/0/keys/1/at", "in order"},
-      {R"([{"name": "A", "bones": [{"bone": "Head", "keys": [{"at": 1.5}]}]}])", "/states/0/bones/0/keys/0/at",
-       "0..1"},
-      {R"([{"name": "A", "bones": [{"bone": "Head"}, {"bone": "Head"}]}])", "/states/0/bones/1/bone", "two tracks"},
+      {R"([{"name": "A", "bones": [{"bone": "Head", "keys": [{"at": 1.5}]}]}])",
+       "/states/0/bones/0/keys/0/at", "0..1"},
+      {R"([{"name": "A", "bones": [{"bone": "Head"}, {"bone": "Head"}]}])", "/states/0/bones/1/bone",
+       "two tracks"},
       {R"([{"name": "A", "bones": [{"bone": "Tail"}]}])", "/states/0/bones/0/bone", "unknown Bone 'Tail'"},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.states);
     std::string name = "records/Bad" + std::to_string(n++);
-    std::ofstream(root / (name + ".json")) << R"({"type": "AnimatorController", "states": )" << c.states << "}";
+    std::ofstream(root / (name + ".json"))
+        << R"({"type": "AnimatorController", "states": )" << c.states << "}";
     try {
       content.LoadRecord(name);
       ADD_FAILURE() << "loaded";

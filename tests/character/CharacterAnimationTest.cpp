@@ -28,7 +28,8 @@ using ManKey = ManAnimationController::ManAnimKey;
 
 constexpr int kProbe = 9;
 const std::map<std::string, std::pair<int, float>> kExpressionShape = {
-    {"Sad", {2, 52}}, {"Boring", {3, 53}}, {"Amazed", {4, 54}}, {"Smile", {5, 55}}, {"Painful", {6, 56}}, {"Kiss", {7, 57}}};
+    {"Sad", {2, 52}},   {"Boring", {3, 53}},  {"Amazed", {4, 54}},
+    {"Smile", {5, 55}}, {"Painful", {6, 56}}, {"Kiss", {7, 57}}};
 
 class Characters : public CharacterWorld {
  protected:
@@ -116,12 +117,37 @@ TEST_F(Characters, FacadeOperationsPlayTheirStateWithTheirFadeRootMotionAndFace)
     std::optional<bool> rootMotion;   // empty: left as it was
     const char* expression;
   } cases[] = {
-      {"GirlIdleAnimation", &CharacterAnimationController::GirlIdleAnimation, {"Idle_2", "Idle_Bored", "Idle_Sweating"}, 0.25f, false, nullptr},
+      {"GirlIdleAnimation",
+       &CharacterAnimationController::GirlIdleAnimation,
+       {"Idle_2", "Idle_Bored", "Idle_Sweating"},
+       0.25f,
+       false,
+       nullptr},
       {"GirlArmAnimation", &CharacterAnimationController::GirlArmAnimation, {"Arm_1"}, 0.01f, false, nullptr},
-      {"GirlSuccessAnimation", &CharacterAnimationController::GirlSuccessAnimation, {"Woman_Flirt_1", "Woman_Flirt_2"}, 0.25f, false, "Smile"},
-      {"GirlInjuredAnimation", &CharacterAnimationController::GirlInjuredAnimation, {"ArmInjured"}, 0.25f, {}, "Sad"},
-      {"GirlInjuredTween", &CharacterAnimationController::GirlInjuredTween, {"ArmInjuredTween"}, 0.25f, {}, "Painful"},
-      {"GirlChestAnimation", &CharacterAnimationController::GirlChestAnimation, {"Exited_Clipped"}, 0.01f, false, "Smile"},
+      {"GirlSuccessAnimation",
+       &CharacterAnimationController::GirlSuccessAnimation,
+       {"Woman_Flirt_1", "Woman_Flirt_2"},
+       0.25f,
+       false,
+       "Smile"},
+      {"GirlInjuredAnimation",
+       &CharacterAnimationController::GirlInjuredAnimation,
+       {"ArmInjured"},
+       0.25f,
+       {},
+       "Sad"},
+      {"GirlInjuredTween",
+       &CharacterAnimationController::GirlInjuredTween,
+       {"ArmInjuredTween"},
+       0.25f,
+       {},
+       "Painful"},
+      {"GirlChestAnimation",
+       &CharacterAnimationController::GirlChestAnimation,
+       {"Exited_Clipped"},
+       0.01f,
+       false,
+       "Smile"},
       {"GirlCry", &CharacterAnimationController::GirlCry, {"Cry"}, 0.25f, false, "Sad"},
       {"GirlSadFace", &CharacterAnimationController::GirlSadFace, {}, 0, {}, "Sad"},
   };
@@ -169,13 +195,27 @@ TEST_F(Characters, RandomPicksCoverTheirListsEvenly) {
 
 TEST_F(Characters, EveryWomanKeyPlaysTheStateOfItsNameWithItsExpression) {
   const std::pair<WomanKey, const char*> table[] = {
-      {WomanKey::Arm_1, nullptr},          {WomanKey::Arm_2, nullptr},       {WomanKey::ArmInjured, "Sad"},
-      {WomanKey::ArmInjured_Walk, "Sad"},  {WomanKey::Bored, "Boring"},      {WomanKey::Cry, "Sad"},
-      {WomanKey::Exited, "Amazed"},        {WomanKey::Happy_Exited, "Amazed"}, {WomanKey::Idle_2, nullptr},
-      {WomanKey::Idle_Bored, nullptr},     {WomanKey::Idle_Sweating, nullptr}, {WomanKey::Insult, nullptr},
-      {WomanKey::Pissed, nullptr},         {WomanKey::Sad, "Sad"},           {WomanKey::Thoughtful, nullptr},
-      {WomanKey::Woman_Flirt_1, "Smile"},  {WomanKey::Woman_Flirt_2, "Smile"}, {WomanKey::Walk, nullptr},
-      {WomanKey::TurnLeft, nullptr},       {WomanKey::TurnRight, nullptr},   {WomanKey::ArmInjuredTween, "Painful"},
+      {WomanKey::Arm_1, nullptr},
+      {WomanKey::Arm_2, nullptr},
+      {WomanKey::ArmInjured, "Sad"},
+      {WomanKey::ArmInjured_Walk, "Sad"},
+      {WomanKey::Bored, "Boring"},
+      {WomanKey::Cry, "Sad"},
+      {WomanKey::Exited, "Amazed"},
+      {WomanKey::Happy_Exited, "Amazed"},
+      {WomanKey::Idle_2, nullptr},
+      {WomanKey::Idle_Bored, nullptr},
+      {WomanKey::Idle_Sweating, nullptr},
+      {WomanKey::Insult, nullptr},
+      {WomanKey::Pissed, nullptr},
+      {WomanKey::Sad, "Sad"},
+      {WomanKey::Thoughtful, nullptr},
+      {WomanKey::Woman_Flirt_1, "Smile"},
+      {WomanKey::Woman_Flirt_2, "Smile"},
+      {WomanKey::Walk, nullptr},
+      {WomanKey::TurnLeft, nullptr},
+      {WomanKey::TurnRight, nullptr},
+      {WomanKey::ArmInjuredTween, "Painful"},
       {WomanKey::Exited_Clipped, "Smile"},
   };
   ASSERT_EQ(std::size(table), EnumEntries(WomanKey{}).size());
@@ -216,9 +256,14 @@ TEST_F(Characters, ManKeysCrossFadeThenShowTheirExpression) {
   Animator& a = *m.animator();
   auto& face = *m.faceAnimationController()->skinnedMeshRenderer();
   const std::pair<ManKey, const char*> table[] = {
-      {ManKey::idle, nullptr},         {ManKey::kiss, "Kiss"},  {ManKey::kneel, "Amazed"},
-      {ManKey::kneel_and_give, "Amazed"}, {ManKey::kneel_and_give_2, "Amazed"}, {ManKey::pray, "Smile"},
-      {ManKey::run, nullptr},          {ManKey::walk, nullptr},
+      {ManKey::idle, nullptr},
+      {ManKey::kiss, "Kiss"},
+      {ManKey::kneel, "Amazed"},
+      {ManKey::kneel_and_give, "Amazed"},
+      {ManKey::kneel_and_give_2, "Amazed"},
+      {ManKey::pray, "Smile"},
+      {ManKey::run, nullptr},
+      {ManKey::walk, nullptr},
   };
   for (auto [key, expression] : table) {
     std::string name = engine::EnumName(key);
@@ -271,8 +316,12 @@ TEST_F(Characters, TwoMenComeTogetherEachAfterHisOwnWaitAndEachCallsBack) {
     std::int64_t frame;
     ManAnimationController* man;
     const char* state;
-  } steps[] = {{29, &first, "idle"},  {30, &first, "walk"},  {89, &first, "walk"},
-               {90, &first, "kneel_and_give_2"}, {119, &second, "idle"}, {120, &second, "walk"},
+  } steps[] = {{29, &first, "idle"},
+               {30, &first, "walk"},
+               {89, &first, "walk"},
+               {90, &first, "kneel_and_give_2"},
+               {119, &second, "idle"},
+               {120, &second, "walk"},
                {180, &second, "kneel_and_give_2"}};
   for (const Step& s : steps) {
     ToFrame(s.frame);

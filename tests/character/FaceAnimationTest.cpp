@@ -20,7 +20,8 @@ using game::FaceAnimationState;
 using game::FaceAnimationStateContainer;
 using game::MimicState;
 
-Shared<FaceAnimationState> Expression(const std::string& name, std::initializer_list<std::pair<int, float>> targets) {
+Shared<FaceAnimationState> Expression(const std::string& name,
+                                      std::initializer_list<std::pair<int, float>> targets) {
   auto s = std::make_shared<FaceAnimationState>();
   s->StateName = name;
   for (auto [index, value] : targets) s->MimicStates.Add({"Shape" + std::to_string(index), index, value});
@@ -95,7 +96,8 @@ TEST_F(Faces, AnExpressionWithNoTargetsAfterAResetIsANeutralFace) {
 }
 
 TEST_F(Faces, ExpressionWeightsReachTheirValuesExactlyWhenTheTimeIsUpEvenWithAReset) {
-  FaceAnimationController& face = MakeFace({Expression("Sad", {{2, 80}, {3, 40}}), Expression("Sad", {{2, 10}})});
+  FaceAnimationController& face =
+      MakeFace({Expression("Sad", {{2, 80}, {3, 40}}), Expression("Sad", {{2, 10}})});
   renderer->SetBlendShapeWeight(2, 30);
   renderer->SetBlendShapeWeight(4, 60);
   face.StartAnimationState("Sad", true, 1.0f);
@@ -150,7 +152,7 @@ TEST_F(Faces, EyeLooksAndMouthDrawInTheirRangesAndWaitWhatTheyDrew) {
   Frames(1);
   auto at1 = random.Of(false);
   const std::pair<double, double> first[] = {{0, 100}, {0, 100}, {0, 100}, {0, 100}, {2, 5},  // eye looks
-                                             {30, 70}, {0, 50}, {0.5, 1}};                 // mouth
+                                             {30, 70}, {0, 50},  {0.5, 1}};                   // mouth
   ASSERT_EQ(at1.size(), std::size(first));
   for (std::size_t k = 0; k < std::size(first); ++k) {
     EXPECT_EQ(at1[k].min, first[k].first) << k;
@@ -179,10 +181,12 @@ TEST_F(Faces, EyeLooksAndMouthDrawInTheirRangesAndWaitWhatTheyDrew) {
 TEST_F(Faces, SetUpErrorsAreNamedWhenTheFaceIsCreated) {
   engine::GameObject& go = world.CreateObject("Bare Face");
   go.AddComponent<FaceAnimationController>();
-  EXPECT_EQ(log.CountContaining(engine::LogLevel::Error,
-                                "FaceAnimationController on 'Bare Face': field 'FaceAnimationStateContainer' is not set"),
+  EXPECT_EQ(log.CountContaining(
+                engine::LogLevel::Error,
+                "FaceAnimationController on 'Bare Face': field 'FaceAnimationStateContainer' is not set"),
             1);
-  EXPECT_EQ(log.CountContaining(engine::LogLevel::Error, "'Bare Face': its object has no SkinnedMeshRenderer"), 1);
+  EXPECT_EQ(
+      log.CountContaining(engine::LogLevel::Error, "'Bare Face': its object has no SkinnedMeshRenderer"), 1);
 }
 
 TEST(FaceRecords, LookUpsMatchExactlyAndTakeTheFirst) {

@@ -15,8 +15,8 @@ using engine::ParticleSystem;
 class Particles : public CharacterWorld {
  protected:
   // A system on a new object, its fields set by `setup` before its creation step.
-  ParticleSystem& Make(const std::function<void(ParticleSystem&)>& setup, engine::GameObject* parent = nullptr,
-                       const std::string& name = "Sparks") {
+  ParticleSystem& Make(const std::function<void(ParticleSystem&)>& setup,
+                       engine::GameObject* parent = nullptr, const std::string& name = "Sparks") {
     engine::GameObject& go = world.CreateStaged(name);
     ParticleSystem& ps = go.AddComponent<ParticleSystem>();
     ps.rateOverTime = 0;
@@ -80,7 +80,8 @@ TEST_F(Particles, RateEmitsOneParticleEveryOneOverRateSeconds) {
     float rate;
     int frames;
     int count;
-  } cases[] = {{10, 60, 10}, {10, 5, 0}, {10, 6, 1}, {60, 30, 30}, {7.5f, 120, 15}, {1000, 60, 1000}, {0, 60, 0}};
+  } cases[] = {{10, 60, 10},    {10, 5, 0},       {10, 6, 1}, {60, 30, 30},
+               {7.5f, 120, 15}, {1000, 60, 1000}, {0, 60, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rate) + "/s for " + std::to_string(c.frames) + " frames");
     ParticleSystem& ps = Make([&](ParticleSystem& p) {
@@ -238,9 +239,10 @@ TEST_F(Particles, BadValuesAreReportedByFieldAndReplaced) {
     p.coneAngle = 400;
     p.bursts.Add({-2, -4});
   });
-  for (const char* field : {"'duration' is -1; using 1", "'rateOverTime' is -5; using 0", "'maxParticles' is -3; using 0",
-                            "'startLifetime'", "'coneAngle' is 400; using 180", "'bursts/0/time' is -2; using 0",
-                            "'bursts/0/count' is -4; using 0"})
+  for (const char* field :
+       {"'duration' is -1; using 1", "'rateOverTime' is -5; using 0", "'maxParticles' is -3; using 0",
+        "'startLifetime'", "'coneAngle' is 400; using 180", "'bursts/0/time' is -2; using 0",
+        "'bursts/0/count' is -4; using 0"})
     EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, field), 1) << field;
   EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "ParticleSystem on 'Sparks'"), 7);
   Frames(30);

@@ -43,7 +43,9 @@ TEST_F(BlendShapes, AnIndexOutsideTheMeshReadsZeroWritesNothingAndIsReportedOnce
     EXPECT_EQ(r.GetBlendShapeWeight(5), 0);
     EXPECT_EQ(r.GetBlendShapeWeight(-1), 0);
   }
-  EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "SkinnedMeshRenderer on 'Head': SetBlendShapeWeight(5)"), 1);
+  EXPECT_EQ(
+      log.CountContaining(engine::LogLevel::Warning, "SkinnedMeshRenderer on 'Head': SetBlendShapeWeight(5)"),
+      1);
   EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "(-1): mesh 'Face' has 2 blend shapes"), 1);
   EXPECT_EQ(r.blendShapeWeights().size(), 2u);
 }

@@ -89,10 +89,10 @@ class Other : public engine::Record {
 struct AwakeNote {
   std::string object;
   int number = 0;
-  int peerNumber = -1;        // the Peer's Number, -1 without a Peer
-  std::string targetName;     // the Target's name, empty without a Target
+  int peerNumber = -1;     // the Peer's Number, -1 without a Peer
+  std::string targetName;  // the Target's name, empty without a Target
   bool targetInScene = false;
-  int probesBelow = 0;        // Probes found under this object at that moment
+  int probesBelow = 0;  // Probes found under this object at that moment
 };
 inline std::vector<AwakeNote>& AwakeNotes() {
   static std::vector<AwakeNote> notes;

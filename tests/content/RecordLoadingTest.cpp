@@ -59,7 +59,10 @@ TEST_F(RecordLoading, FieldValuesOfEveryKind) {
       {"float from a whole number", R"("Speed": 2)", [](const Sample& s) { EXPECT_FLOAT_EQ(s.Speed, 2.0f); }},
       {"float", R"("Speed": 0.25)", [](const Sample& s) { EXPECT_FLOAT_EQ(s.Speed, 0.25f); }},
       {"string", R"("Label": "Rose water")", [](const Sample& s) { EXPECT_EQ(s.Label, "Rose water"); }},
-      {"vector", R"("Offset": [1, -2.5, 3])", [](const Sample& s) { EXPECT_EQ(s.Offset, (Vec3{1, -2.5f, 3})); }},
+      {"vector", R"("Offset": [1, -2.5, 3])",
+       [](const Sample& s) {
+         EXPECT_EQ(s.Offset, (Vec3{1, -2.5f, 3}));
+       }},
       {"quaternion is normalised", R"("Turn": [0, 0, 2, 2])",
        [h](const Sample& s) {
          EXPECT_FLOAT_EQ(s.Turn.z, h);
@@ -69,19 +72,31 @@ TEST_F(RecordLoading, FieldValuesOfEveryKind) {
       {"euler angles", R"("Turn": {"euler": [30, 90, 10]})",
        [](const Sample& s) { ExpectNear(s.Turn, Quat::Euler(30, 90, 10)); }},
       {"colour #rrggbb is opaque", R"("Tint": "#FF8000")",
-       [](const Sample& s) { EXPECT_EQ(s.Tint, (Color{1, 128 / 255.0f, 0, 1})); }},
+       [](const Sample& s) {
+         EXPECT_EQ(s.Tint, (Color{1, 128 / 255.0f, 0, 1}));
+       }},
       {"colour #rrggbbaa", R"("Tint": "#00ff0080")",
-       [](const Sample& s) { EXPECT_EQ(s.Tint, (Color{0, 1, 0, 128 / 255.0f})); }},
+       [](const Sample& s) {
+         EXPECT_EQ(s.Tint, (Color{0, 1, 0, 128 / 255.0f}));
+       }},
       {"colour [r, g, b] is opaque", R"("Tint": [0.5, 0.25, 0])",
-       [](const Sample& s) { EXPECT_EQ(s.Tint, (Color{0.5f, 0.25f, 0, 1})); }},
+       [](const Sample& s) {
+         EXPECT_EQ(s.Tint, (Color{0.5f, 0.25f, 0, 1}));
+       }},
       {"colour [r, g, b, a]", R"("Tint": [0, 0, 1, 0.5])",
-       [](const Sample& s) { EXPECT_EQ(s.Tint, (Color{0, 0, 1, 0.5f})); }},
+       [](const Sample& s) {
+         EXPECT_EQ(s.Tint, (Color{0, 0, 1, 0.5f}));
+       }},
       {"enumerator by name", R"("Hue": "Blue")", [](const Sample& s) { EXPECT_EQ(s.Hue, Shade::Blue); }},
       {"list of numbers", R"("Numbers": [3, 1, 2])",
-       [](const Sample& s) { EXPECT_EQ(s.Numbers, (engine::List<int>{3, 1, 2})); }},
+       [](const Sample& s) {
+         EXPECT_EQ(s.Numbers, (engine::List<int>{3, 1, 2}));
+       }},
       {"empty list", R"("Numbers": [])", [](const Sample& s) { EXPECT_TRUE(s.Numbers.Empty()); }},
       {"list of enumerators", R"("Hues": ["Green", "Red", "Green"])",
-       [](const Sample& s) { EXPECT_EQ(s.Hues, (engine::List<Shade>{Shade::Green, Shade::Red, Shade::Green})); }},
+       [](const Sample& s) {
+         EXPECT_EQ(s.Hues, (engine::List<Shade>{Shade::Green, Shade::Red, Shade::Green}));
+       }},
       {"list of tuples", R"("Steps": [{"Count": 1, "Seconds": 0.5}, {"Count": 2}])",
        [](const Sample& s) {
          ASSERT_EQ(s.Steps.Count(), 2);

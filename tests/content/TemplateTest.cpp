@@ -128,7 +128,8 @@ TEST_F(Templates, NestedTemplateInstancesTakeTheirOverridesAndKeepTheirOwnRefere
   auto shelfProbe = shelf->GetComponent<Probe>();
   ASSERT_EQ(shelfProbe->Targets.Count(), 2);
   EXPECT_EQ(shelfProbe->Targets[0].get(), &left);
-  EXPECT_EQ(shelfProbe->Targets[1].get(), &Child(right, "Cap")) << "the outer template sees the renamed instance";
+  EXPECT_EQ(shelfProbe->Targets[1].get(), &Child(right, "Cap"))
+      << "the outer template sees the renamed instance";
   EXPECT_EQ(shelfProbe->Spawn.get(), library->LoadTemplate("prefabs/Bottle").get());
 }
 
@@ -151,7 +152,8 @@ TEST_F(Templates, PrintGivesBackJsonThatRebuildsTheSameTree) {
   EXPECT_EQ(probe["Spawn"], "prefabs/Bottle");
   EXPECT_EQ(probe["Data"]["type"], "Sample") << "an inline record is printed inline";
   EXPECT_EQ(probe["Data"]["name"], "Inline");
-  EXPECT_EQ(printed["children"][0]["components"][0]["Data"], "records/Liquid") << "a loaded record by its path";
+  EXPECT_EQ(printed["children"][0]["components"][0]["Data"], "records/Liquid")
+      << "a loaded record by its path";
   EXPECT_EQ(printed["children"][0]["components"][0]["Target"], "Left/Cap");
   EXPECT_EQ(printed["children"][1]["components"][0]["Peer"], "Right") << "a component by its object's path";
 
@@ -159,7 +161,8 @@ TEST_F(Templates, PrintGivesBackJsonThatRebuildsTheSameTree) {
   Write("prefabs/Printed", printed.dump(2));
   Ref<GameObject> rebuilt = engine::Instantiate(library->LoadTemplate("prefabs/Printed"));
   ASSERT_TRUE(rebuilt);
-  EXPECT_EQ(library->Print(*rebuilt), printed) << library->Print(*rebuilt).dump(2) << "\nvs\n" << printed.dump(2);
+  EXPECT_EQ(library->Print(*rebuilt), printed) << library->Print(*rebuilt).dump(2) << "\nvs\n"
+                                               << printed.dump(2);
 
   auto data = rebuilt->GetComponent<Probe>()->Data;
   ASSERT_TRUE(data);
@@ -168,20 +171,22 @@ TEST_F(Templates, PrintGivesBackJsonThatRebuildsTheSameTree) {
   EXPECT_EQ(data->Hues, (engine::List<Shade>{Shade::Blue}));
   ASSERT_EQ(data->Steps.Count(), 1);
   EXPECT_FLOAT_EQ(data->Steps[0].Seconds, 1.5f);
-  EXPECT_EQ(rebuilt->GetComponent<Probe>()->Targets[1].get(),
-            &Child(*rebuilt, "Right/Cap")) << "references of the rebuilt tree point into it";
+  EXPECT_EQ(rebuilt->GetComponent<Probe>()->Targets[1].get(), &Child(*rebuilt, "Right/Cap"))
+      << "references of the rebuilt tree point into it";
 }
 
 TEST_F(Templates, PrintKeepsReferencesApartWhenSiblingsShareAName) {
   // Two instances left with the template's own name, each pointing at its own Cap.
   Write("records/Liquid", R"({"type": "Sample"})");
   Write("prefabs/Bottle", kBottle);
-  Write("prefabs/Pair", R"({"name": "Pair", "components": [{"type": "Probe", "Targets": ["Bottle[1]", "Bottle/Cap"]}],
+  Write("prefabs/Pair",
+        R"({"name": "Pair", "components": [{"type": "Probe", "Targets": ["Bottle[1]", "Bottle/Cap"]}],
     "children": [{"template": "prefabs/Bottle"}, {"template": "prefabs/Bottle", "position": [1, 0, 0]}]})");
   Ref<GameObject> pair = engine::Instantiate(library->LoadTemplate("prefabs/Pair"));
   GameObject& second = pair->transform().GetChild(1).gameObject();
   ASSERT_EQ(second.name(), "Bottle");
-  EXPECT_EQ(pair->GetComponent<Probe>()->Targets[0].get(), &second) << "\"Name[k]\" is the k-th sibling of that name";
+  EXPECT_EQ(pair->GetComponent<Probe>()->Targets[0].get(), &second)
+      << "\"Name[k]\" is the k-th sibling of that name";
   EXPECT_EQ(second.GetComponent<Probe>()->Target.get(), &Child(second, "Cap"));
 
   engine::Json printed = library->Print(*pair);
@@ -209,13 +214,15 @@ TEST_F(Templates, SceneObjectsReferToEachOtherByRootName) {
   ASSERT_EQ(roots.size(), 3u);
   EXPECT_EQ(world.roots().size(), 3u);
   auto manager = roots[0]->GetComponent<Probe>();
-  EXPECT_EQ(manager->Peer.get(), roots[1]->transform().Find("Counter")->gameObject().GetComponent<Probe>().get());
+  EXPECT_EQ(manager->Peer.get(),
+            roots[1]->transform().Find("Counter")->gameObject().GetComponent<Probe>().get());
   EXPECT_EQ(manager->Targets[0].get(), roots[1].get());
   EXPECT_EQ(manager->Targets[1].get(), &roots[2]->transform().Find("Cap")->gameObject());
   EXPECT_EQ(roots[2]->GetComponent<Probe>()->Target.get(), &roots[2]->transform().Find("Cap")->gameObject())
       << "inside a template instance, paths start at the instance";
   ASSERT_EQ(AwakeNotes().size(), 3u);
-  EXPECT_EQ(AwakeNotes()[0].peerNumber, 2) << "the fields of the whole scene are set before the first creation step";
+  EXPECT_EQ(AwakeNotes()[0].peerNumber, 2)
+      << "the fields of the whole scene are set before the first creation step";
 }
 
 }  // namespace

@@ -36,24 +36,20 @@ TEST_P(EngineEaseValues, MatchesPennersEquations) {
 }
 
 // Reference values worked out from Penner's equations by hand.
-INSTANTIATE_TEST_SUITE_P(Table, EngineEaseValues,
-                         ::testing::Values(MidValue{Ease::Linear, 0.5f, 0.5f}, MidValue{Ease::InQuad, 0.5f, 0.25f},
-                                           MidValue{Ease::OutQuad, 0.5f, 0.75f},
-                                           MidValue{Ease::InOutQuad, 0.25f, 0.125f},
-                                           MidValue{Ease::InOutCubic, 0.25f, 0.0625f},
-                                           MidValue{Ease::InSine, 0.5f, 0.2928932f},
-                                           MidValue{Ease::InExpo, 0.5f, 0.03125f},
-                                           MidValue{Ease::OutCirc, 0.5f, 0.8660254f},
-                                           MidValue{Ease::OutBounce, 0.5f, 0.765625f},
-                                           MidValue{Ease::InBounce, 0.5f, 0.234375f},
-                                           MidValue{Ease::OutElastic, 0.25f, 0.9116117f},
-                                           // The in-out forms stretch the overshoot by 1.525 and
-                                           // the period by 1.5.
-                                           MidValue{Ease::InOutBack, 0.25f, -0.0996818f},
-                                           MidValue{Ease::InOutElastic, 0.25f, 0.0119694f},
-                                           MidValue{Ease::InOutElastic, 0.75f, 0.9880306f},
-                                           MidValue{Ease::Flash, 0.3f, 0.3f}, MidValue{Ease::InFlash, 0.5f, 0.25f},
-                                           MidValue{Ease::OutFlash, 0.5f, 0.75f}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineEaseValues,
+    ::testing::Values(MidValue{Ease::Linear, 0.5f, 0.5f}, MidValue{Ease::InQuad, 0.5f, 0.25f},
+                      MidValue{Ease::OutQuad, 0.5f, 0.75f}, MidValue{Ease::InOutQuad, 0.25f, 0.125f},
+                      MidValue{Ease::InOutCubic, 0.25f, 0.0625f}, MidValue{Ease::InSine, 0.5f, 0.2928932f},
+                      MidValue{Ease::InExpo, 0.5f, 0.03125f}, MidValue{Ease::OutCirc, 0.5f, 0.8660254f},
+                      MidValue{Ease::OutBounce, 0.5f, 0.765625f}, MidValue{Ease::InBounce, 0.5f, 0.234375f},
+                      MidValue{Ease::OutElastic, 0.25f, 0.9116117f},
+                      // The in-out forms stretch the overshoot by 1.525 and
+                      // the period by 1.5.
+                      MidValue{Ease::InOutBack, 0.25f, -0.0996818f},
+                      MidValue{Ease::InOutElastic, 0.25f, 0.0119694f},
+                      MidValue{Ease::InOutElastic, 0.75f, 0.9880306f}, MidValue{Ease::Flash, 0.3f, 0.3f},
+                      MidValue{Ease::InFlash, 0.5f, 0.25f}, MidValue{Ease::OutFlash, 0.5f, 0.75f}));
 
 TEST(EngineEase, MoreFlashesBlink) {
   // Two flashes: up to 1 at the middle, back to 0 at the end.

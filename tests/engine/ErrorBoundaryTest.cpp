@@ -15,20 +15,28 @@ enum class Kind { NullReference, ArgumentOutOfRange, NotImplemented, IndexOutOfR
 
 [[noreturn]] void Raise(Kind kind) {
   switch (kind) {
-    case Kind::NullReference: throw engine::NullReferenceError();
-    case Kind::ArgumentOutOfRange: throw engine::ArgumentOutOfRangeError("speed");
-    case Kind::NotImplemented: throw engine::NotImplementedError();
-    case Kind::IndexOutOfRange: throw engine::IndexOutOfRangeError();
+    case Kind::NullReference:
+      throw engine::NullReferenceError();
+    case Kind::ArgumentOutOfRange:
+      throw engine::ArgumentOutOfRangeError("speed");
+    case Kind::NotImplemented:
+      throw engine::NotImplementedError();
+    case Kind::IndexOutOfRange:
+      throw engine::IndexOutOfRangeError();
   }
   throw std::logic_error("unknown kind");
 }
 
 const char* KindName(Kind kind) {
   switch (kind) {
-    case Kind::NullReference: return "NullReferenceError";
-    case Kind::ArgumentOutOfRange: return "ArgumentOutOfRangeError";
-    case Kind::NotImplemented: return "NotImplementedError";
-    case Kind::IndexOutOfRange: return "IndexOutOfRangeError";
+    case Kind::NullReference:
+      return "NullReferenceError";
+    case Kind::ArgumentOutOfRange:
+      return "ArgumentOutOfRangeError";
+    case Kind::NotImplemented:
+      return "NotImplementedError";
+    case Kind::IndexOutOfRange:
+      return "IndexOutOfRangeError";
   }
   return "";
 }
@@ -36,12 +44,18 @@ const char* KindName(Kind kind) {
 // What the log names as the place of the failure.
 const char* Where(Site site) {
   switch (site) {
-    case Site::Awake: return "thrower (Thrower).Awake";
-    case Site::Start: return "thrower (Thrower).Start";
-    case Site::Update: return "thrower (Thrower).Update";
-    case Site::TweenCallback: return "tween callback";
-    case Site::DelayedCall: return "delayed call";
-    case Site::Routine: return "thrower (Thrower).routine";
+    case Site::Awake:
+      return "thrower (Thrower).Awake";
+    case Site::Start:
+      return "thrower (Thrower).Start";
+    case Site::Update:
+      return "thrower (Thrower).Update";
+    case Site::TweenCallback:
+      return "tween callback";
+    case Site::DelayedCall:
+      return "delayed call";
+    case Site::Routine:
+      return "thrower (Thrower).routine";
   }
   return "";
 }
@@ -64,13 +78,19 @@ class Thrower : public engine::Behaviour {
   void Start() override {
     Kind k = kind_;
     switch (site_) {
-      case Site::Start: Raise(k);
+      case Site::Start:
+        Raise(k);
       case Site::TweenCallback:
         engine::Tweens::Move(transform(), {1, 0, 0}, 0.1f).OnComplete([k] { Raise(k); });
         break;
-      case Site::DelayedCall: engine::Tweens::DelayedCall(0.1f, [k] { Raise(k); }); break;
-      case Site::Routine: StartRoutine(FailNextFrame(k)); break;
-      default: break;
+      case Site::DelayedCall:
+        engine::Tweens::DelayedCall(0.1f, [k] { Raise(k); });
+        break;
+      case Site::Routine:
+        StartRoutine(FailNextFrame(k));
+        break;
+      default:
+        break;
     }
   }
   void Update() override {
@@ -84,10 +104,12 @@ class Thrower : public engine::Behaviour {
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Site, Kind>>& info) {
   static const char* const kSites[] = {"Awake", "Start", "Update", "TweenCallback", "DelayedCall", "Routine"};
-  return std::string(kSites[static_cast<int>(std::get<0>(info.param))]) + "_" + KindName(std::get<1>(info.param));
+  return std::string(kSites[static_cast<int>(std::get<0>(info.param))]) + "_" +
+         KindName(std::get<1>(info.param));
 }
 
-class EngineErrorBoundary : public EngineWorld, public ::testing::WithParamInterface<std::tuple<Site, Kind>> {};
+class EngineErrorBoundary : public EngineWorld,
+                            public ::testing::WithParamInterface<std::tuple<Site, Kind>> {};
 
 TEST_P(EngineErrorBoundary, FailureIsLoggedOnceAndTheGameRunsOn) {
   auto [site, kind] = GetParam();
@@ -106,19 +128,20 @@ TEST_P(EngineErrorBoundary, FailureIsLoggedOnceAndTheGameRunsOn) {
   EXPECT_EQ(thrower.updates, 30) << "the failing behaviour itself goes on too";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllSitesAndKinds, EngineErrorBoundary,
-    ::testing::Combine(::testing::Values(Site::Awake, Site::Start, Site::Update, Site::TweenCallback,
-                                         Site::DelayedCall, Site::Routine),
-                       ::testing::Values(Kind::NullReference, Kind::ArgumentOutOfRange, Kind::NotImplemented,
-                                         Kind::IndexOutOfRange)),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(AllSitesAndKinds, EngineErrorBoundary,
+                         ::testing::Combine(::testing::Values(Site::Awake, Site::Start, Site::Update,
+                                                              Site::TweenCallback, Site::DelayedCall,
+                                                              Site::Routine),
+                                            ::testing::Values(Kind::NullReference, Kind::ArgumentOutOfRange,
+                                                              Kind::NotImplemented, Kind::IndexOutOfRange)),
+                         CaseName);
 
 TEST(EngineErrors, ArgumentOutOfRangeNamesItsParameter) {
   engine::ArgumentOutOfRangeError e("index", "Must be positive.");
   EXPECT_EQ(e.ParamName(), "index");
   EXPECT_STREQ(e.Kind(), "ArgumentOutOfRangeError");
-  EXPECT_NE(std::string(e.what()).find("(Parameter 'index') Must be positive."), std::string::npos) << e.what();
+  EXPECT_NE(std::string(e.what()).find("(Parameter 'index') Must be positive."), std::string::npos)
+      << e.what();
 }
 
 class EngineGuard : public EngineWorld {};

@@ -36,7 +36,8 @@ TEST_P(EngineRandomInt, ExcludesTheUpperEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EngineRandomInt,
-                         ::testing::Values(IntRange{0, 2}, IntRange{0, 5}, IntRange{-3, 4}, IntRange{10, 37}));
+                         ::testing::Values(IntRange{0, 2}, IntRange{0, 5}, IntRange{-3, 4},
+                                           IntRange{10, 37}));
 
 TEST(EngineRandom, EmptyIntRangeGivesItsLowerEnd) {
   SeededRandom rng(3);

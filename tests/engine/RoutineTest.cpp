@@ -62,9 +62,7 @@ class Idle : public engine::Behaviour {
 // What the routines write lives in the fixture, and TearDown ends them while it still exists.
 class EngineRoutines : public EngineWorld {
  protected:
-  void SetUp() override {
-    host_ = &Object("host").AddComponent<Idle>();
-  }
+  void SetUp() override { host_ = &Object("host").AddComponent<Idle>(); }
   void TearDown() override {
     if (host_) world.DestroyImmediate(host_->gameObject());
   }
@@ -119,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WaitCase{2.25, 60, 0, 1, false, 135},   // the walk-in
                       WaitCase{2.25, 60, 10, 1, false, 145},  // begun mid-run
                       WaitCase{2.25, 30, 0, 1, false, 68},    // 67.5 frames: the next one
-                      WaitCase{0.1, 60, 0, 1, false, 6},
-                      WaitCase{1.0, 24, 3, 1, false, 27},
+                      WaitCase{0.1, 60, 0, 1, false, 6}, WaitCase{1.0, 24, 3, 1, false, 27},
                       WaitCase{1.0, 60, 0, 0.5, false, 120},  // game time runs at half speed
                       WaitCase{0.0, 60, 5, 1, false, 6},      // no wait still yields a frame
                       WaitCase{1.0, 60, 0, 0, true, 60},      // real time ignores a stopped clock

@@ -42,8 +42,9 @@ TEST(EngineSettings, GetSetSaveAndObserve) {
   settings.Save();
   EXPECT_EQ(storage->saves, 2);
   EXPECT_EQ(storage->saved, (std::map<std::string, int>{{"coins", -2}, {"level", 3}}));
-  EXPECT_EQ(seen.calls, (std::vector<std::tuple<Op, std::string, int>>{
-                            {Op::Set, "level", 3}, {Op::Set, "coins", -2}, {Op::Save, "", 0}, {Op::Save, "", 0}}));
+  EXPECT_EQ(seen.calls,
+            (std::vector<std::tuple<Op, std::string, int>>{
+                {Op::Set, "level", 3}, {Op::Set, "coins", -2}, {Op::Save, "", 0}, {Op::Save, "", 0}}));
 }
 
 TEST(EngineSettings, UseStorageLoadsWhatWasSaved) {

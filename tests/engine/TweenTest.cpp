@@ -57,7 +57,8 @@ TEST_P(EngineTweenValues, ValueFollowsTheEasedProgressOnTheClock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EngineTweenValues,
-                         ::testing::Values(ValueCase{Ease::OutQuad, 0, 1}, ValueCase{Ease::Linear, 0.5f, 2.25f},
+                         ::testing::Values(ValueCase{Ease::OutQuad, 0, 1},
+                                           ValueCase{Ease::Linear, 0.5f, 2.25f},
                                            // 0.1f lies just past frame 6: the tween starts there.
                                            ValueCase{Ease::Linear, 0.1f, 0.5f},
                                            ValueCase{Ease::InOutBack, 0.3f, 0.7f},
@@ -118,7 +119,10 @@ TEST_F(EngineTweens, StartValueIsCapturedWhenTheDelayIsOver) {
 TEST_F(EngineTweens, RestartLoopsBeginAgainFromTheStart) {
   engine::Transform& t = Target();
   Calls done;
-  Tweens::Move(t, {4, 0, 0}, 1).SetEase(Ease::Linear).SetLoops(3, engine::LoopType::Restart).OnComplete(done.Note());
+  Tweens::Move(t, {4, 0, 0}, 1)
+      .SetEase(Ease::Linear)
+      .SetLoops(3, engine::LoopType::Restart)
+      .OnComplete(done.Note());
   ToFrame(75);  // 1.25 s: a quarter into the second play
   EXPECT_NEAR(t.position().x, 1.0f, 1e-4f);
   ToFrame(165);
@@ -353,7 +357,12 @@ TEST_F(EngineTweens, GetterSetterTween) {
 TEST_F(EngineTweens, FailingSetterEndsItsTweenOnly) {
   float good = 0;
   int calls = 0;
-  Tweens::To([] { return 0.0f; }, [&](float) { ++calls; throw engine::IndexOutOfRangeError(); }, 1, 1);
+  Tweens::To([] { return 0.0f; },
+             [&](float) {
+               ++calls;
+               throw engine::IndexOutOfRangeError();
+             },
+             1, 1);
   // A setter that finds its target gone is a dead target: ended silently.
   Tweens::To([] { return 0.0f; }, [](float) { throw engine::NullReferenceError(); }, 1, 1);
   Tweens::To([&] { return good; }, [&](float v) { good = v; }, 1, 1);

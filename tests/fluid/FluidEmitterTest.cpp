@@ -31,15 +31,13 @@ TEST_P(FluidEmitterTip, PoursOnlyWhenTippedPastHorizontal) {
   EXPECT_EQ(e.particleCount(), e.emittedCount());
 }
 
-INSTANTIATE_TEST_SUITE_P(Angles, FluidEmitterTip,
-                         ::testing::Values(TipCase{"Upright", {0, 0, 0}, false},
-                                           TipCase{"Leaning", {60, 0, 0}, false},
-                                           TipCase{"Level", {90, 0, 0}, false},
-                                           TipCase{"LevelAboutZ", {0, 45, -90}, false},
-                                           TipCase{"JustPastLevel", {91, 0, 0}, true},
-                                           TipCase{"TippedAboutZ", {0, 30, 120}, true},
-                                           TipCase{"UpsideDown", {180, 0, 0}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Angles, FluidEmitterTip,
+    ::testing::Values(TipCase{"Upright", {0, 0, 0}, false}, TipCase{"Leaning", {60, 0, 0}, false},
+                      TipCase{"Level", {90, 0, 0}, false}, TipCase{"LevelAboutZ", {0, 45, -90}, false},
+                      TipCase{"JustPastLevel", {91, 0, 0}, true}, TipCase{"TippedAboutZ", {0, 30, 120}, true},
+                      TipCase{"UpsideDown", {180, 0, 0}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FluidEmitterTest, ReleasesAtItsRateUntilItIsEmptyThenStops) {
   auto& e = Emitter(Bottle({180, 0, 0}), {.capacity = 45, .emissionRate = 30});
@@ -155,7 +153,9 @@ TEST_P(FluidEmitterBadField, WarnsNamingTheFieldAndCarriesOn) {
   const BadField& c = GetParam();
   auto& e = Emitter(Bottle({180, 0, 0}), c.setup);
   Seconds(1);
-  EXPECT_EQ(log.CountContaining(LogLevel::Warning, "FluidEmitter on 'Bottle': field '" + std::string(c.field) + "'"), 1);
+  EXPECT_EQ(log.CountContaining(LogLevel::Warning,
+                                "FluidEmitter on 'Bottle': field '" + std::string(c.field) + "'"),
+            1);
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
   EXPECT_EQ(e.capacity, c.expectCapacity);
   EXPECT_EQ(e.emittedCount(), c.expectPoured);
@@ -165,11 +165,15 @@ TEST_P(FluidEmitterBadField, WarnsNamingTheFieldAndCarriesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, FluidEmitterBadField,
     ::testing::Values(BadField{"NegativeCapacity", {.capacity = -5}, "capacity", 0, 0},
-                      BadField{"HugeCapacity", {.capacity = 2000000000, .emissionRate = 30}, "capacity",
-                               engine::FluidEmitter::kMaxCapacity, 30},
+                      BadField{"HugeCapacity",
+                               {.capacity = 2000000000, .emissionRate = 30},
+                               "capacity",
+                               engine::FluidEmitter::kMaxCapacity,
+                               30},
                       BadField{"RateNotANumber", {.emissionRate = NAN}, "emissionRate", 200, 0},
                       BadField{"NegativeRate", {.emissionRate = -3}, "emissionRate", 200, 0},
-                      BadField{"ZeroRadius", {.emissionRate = 30, .particleRadius = 0}, "particleRadius", 200, 30},
+                      BadField{
+                          "ZeroRadius", {.emissionRate = 30, .particleRadius = 0}, "particleRadius", 200, 30},
                       BadField{"SpeedNotANumber", {.emissionRate = 30, .speed = INFINITY}, "speed", 200, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 

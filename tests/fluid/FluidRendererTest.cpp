@@ -44,8 +44,9 @@ TEST_P(FluidRendererScale, DrawsAtTheEmittersRadiusTimesTheScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FluidRendererScale,
-                         ::testing::Values(ScaleCase{"One", 1, 10, 0.004f}, ScaleCase{"Half", 0.5f, 10, 0.002f},
-                                           ScaleCase{"Zero", 0, 0, 0}, ScaleCase{"Negative", -1, 0, 0},
+                         ::testing::Values(ScaleCase{"One", 1, 10, 0.004f},
+                                           ScaleCase{"Half", 0.5f, 10, 0.002f}, ScaleCase{"Zero", 0, 0, 0},
+                                           ScaleCase{"Negative", -1, 0, 0},
                                            ScaleCase{"NotANumber", NAN, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -93,7 +94,8 @@ TEST_F(FluidRendererTest, CameraAndShadowMapKeepHandlesThatDieWithTheBottle) {
   engine::GameObject& cam = Object("Camera", {0, 1, -1});
   auto& camera = cam.AddComponent<engine::CameraFluidRenderer>();
   auto& shadows = cam.AddComponent<engine::FluidShadowMap>();
-  camera.particleRenderers = {engine::Ref<engine::FluidParticleRenderer>(a), engine::Ref<engine::FluidParticleRenderer>(b)};
+  camera.particleRenderers = {engine::Ref<engine::FluidParticleRenderer>(a),
+                              engine::Ref<engine::FluidParticleRenderer>(b)};
   shadows.particleRenderers = camera.particleRenderers;
   world.Destroy(&a.gameObject());
   Frames(1);

@@ -85,7 +85,8 @@ TEST_F(FluidCup, CarriesItsLiquidWhenItMoves) {
   ASSERT_EQ(Outside(e), 0);
   // A second's slide of 10 cm, then a lift of 5 cm, as a tween would move it.
   for (int i = 1; i <= 60; ++i) {
-    cup->transform().SetPosition({0.1f + 0.1f * static_cast<float>(i) / 60, 0.05f * static_cast<float>(i) / 60, 0});
+    cup->transform().SetPosition(
+        {0.1f + 0.1f * static_cast<float>(i) / 60, 0.05f * static_cast<float>(i) / 60, 0});
     Frames(1);
     ASSERT_EQ(Outside(e, 0.002f), 0) << "frame " << i;
   }
@@ -158,7 +159,8 @@ TEST(FluidDeterminism, SameSceneSameLiquid) {
     engine::GameObject& bottle = w.CreateObject("Bottle");
     bottle.transform().SetPosition({0.005f, 0.15f, 0});
     bottle.transform().SetEulerAngles({160, 0, 0});
-    return FluidWorld::AddEmitter(bottle, {.capacity = 120, .emissionRate = 120, .speed = 0.3f, .particleRadius = kR});
+    return FluidWorld::AddEmitter(
+        bottle, {.capacity = 120, .emissionRate = 120, .speed = 0.3f, .particleRadius = kR});
   };
   engine::World first, second;
   engine::FluidEmitter& a = build(first);
@@ -190,9 +192,9 @@ TEST_P(FluidPlane, StopsLiquidAtItsSurface) {
   auto& e = Emitter(Object("Bottle", {0, 1, 0}), {.capacity = 60, .particleRadius = kR});
   // A loose block of drops 10 cm above the surface.
   for (int i = 0; i < 60; ++i)
-    e.EmitAt(plane.transform().TransformPoint(
-                 {0.012f * static_cast<float>(i % 5), 0.1f + 0.012f * static_cast<float>(i / 25),
-                  0.012f * static_cast<float>((i / 5) % 5)}),
+    e.EmitAt(plane.transform().TransformPoint({0.012f * static_cast<float>(i % 5),
+                                               0.1f + 0.012f * static_cast<float>(i / 25),
+                                               0.012f * static_cast<float>((i / 5) % 5)}),
              c.velocity);
   Watch watch;
   std::vector<Vec3> mid;
@@ -231,9 +233,8 @@ class FluidFunnel : public FluidWorld, public ::testing::WithParamInterface<Funn
 TEST_P(FluidFunnel, LetsLiquidOutThroughItsSpoutOnly) {
   Collider<engine::FluidColliderPlane>(Object("Table", {0, 0, 0}));
   engine::GameObject& funnel = Object("Funnel", {0, 0.1f, 0});
-  auto& shape = Collider<engine::FluidColliderFunnel>(funnel, [&](engine::FluidColliderFunnel& f) {
-    f.spoutRadius = GetParam().spoutRadius;
-  });
+  auto& shape = Collider<engine::FluidColliderFunnel>(
+      funnel, [&](engine::FluidColliderFunnel& f) { f.spoutRadius = GetParam().spoutRadius; });
   // Poured off-centre and at a slant, so that it runs down the cone's wall.
   auto& e = Emitter(Object("Bottle", {0.02f, 0.25f, 0}, {150, 0, 0}),
                     {.capacity = 80, .emissionRate = 60, .speed = 0.3f, .particleRadius = kR});
@@ -336,8 +337,9 @@ TEST_F(FluidWorld, BadColliderSizesAreReportedAndReplaced) {
     c.radius = -1;
     c.height = NAN;
   });
-  auto& box = Collider<engine::FluidColliderBox>(Object("Crate", {1, 0, 0}),
-                                                 [](engine::FluidColliderBox& b) { b.size = {1, -2, 1}; });
+  auto& box = Collider<engine::FluidColliderBox>(Object("Crate", {1, 0, 0}), [](engine::FluidColliderBox& b) {
+    b.size = {1, -2, 1};
+  });
   Frames(1);
   EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "FluidColliderCup on 'Cup': field 'radius'"), 1);
   EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "FluidColliderCup on 'Cup': field 'height'"), 1);

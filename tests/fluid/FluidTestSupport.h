@@ -49,7 +49,9 @@ class FluidWorld : public ::testing::Test {
   }
 
   // An emitter whose fields are set before its creation step runs, as content loading does.
-  engine::FluidEmitter& Emitter(engine::GameObject& go, const EmitterSetup& s = {}) { return AddEmitter(go, s); }
+  engine::FluidEmitter& Emitter(engine::GameObject& go, const EmitterSetup& s = {}) {
+    return AddEmitter(go, s);
+  }
 
   // A collider of type T configured before its creation step.
   template <class T, class F>
@@ -83,7 +85,8 @@ class FluidWorld : public ::testing::Test {
   static float MaxMove(const std::vector<engine::Vec3>& before, const engine::FluidEmitter& e) {
     float m = 0;
     auto now = e.positions();
-    for (std::size_t i = 0; i < before.size() && i < now.size(); ++i) m = std::max(m, (now[i] - before[i]).Length());
+    for (std::size_t i = 0; i < before.size() && i < now.size(); ++i)
+      m = std::max(m, (now[i] - before[i]).Length());
     return m;
   }
   static std::vector<engine::Vec3> Snapshot(const engine::FluidEmitter& e) {
@@ -96,7 +99,8 @@ class FluidWorld : public ::testing::Test {
     const float d = 2 * e.particleRadius;
     float worst = 0;
     for (std::size_t i = 0; i < p.size(); ++i)
-      for (std::size_t j = i + 1; j < p.size(); ++j) worst = std::max(worst, (d - (p[j] - p[i]).Length()) / d);
+      for (std::size_t j = i + 1; j < p.size(); ++j)
+        worst = std::max(worst, (d - (p[j] - p[i]).Length()) / d);
     return worst;
   }
   // A point in an object's local frame (position and rotation only, as the colliders use it).

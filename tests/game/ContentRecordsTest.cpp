@@ -25,7 +25,8 @@ class ContentRecords : public ::testing::Test {
   engine::ContentLibrary library{TestContentDir(), engine::TypeRegistry::Global()};
   engine::Shared<game::PerfumeBottleListSo> bottles =
       library.Load<game::PerfumeBottleListSo>("records/bottles/TestBottles");
-  engine::Shared<game::FlavorBottleListSo> flavors = library.Load<game::FlavorBottleListSo>("records/flavors/TestFlavors");
+  engine::Shared<game::FlavorBottleListSo> flavors =
+      library.Load<game::FlavorBottleListSo>("records/flavors/TestFlavors");
 };
 
 std::vector<std::string> Names(const engine::List<engine::Shared<game::FlavorBottleSo>>& list) {
@@ -61,13 +62,15 @@ TEST_F(ContentRecords, BottleWaypointsOfAMiniGameAreTheFirstEntrysOwnList) {
   EXPECT_EQ(chest.get(), &marivel->MiniGameAndBottleWaypointsList[1].BottleWaypointSos);
 
   EXPECT_FALSE(marivel->GetBottleWaypointsOfMiniGame(MiniGameType::PerfumeBottlePick));
-  EXPECT_FALSE(bottles->GetPerfumeBottleSo(BottleType::Aurevo)->GetBottleWaypointsOfMiniGame(MiniGameType::Arm))
+  EXPECT_FALSE(
+      bottles->GetPerfumeBottleSo(BottleType::Aurevo)->GetBottleWaypointsOfMiniGame(MiniGameType::Arm))
       << "a bottle with no entries at all";
 }
 
 TEST_F(ContentRecords, FlavorLookupTakesTheFirstRecordOfTheType) {
   EXPECT_EQ(flavors->GetFlavorSo(FlavorType::Rose)->name, "Rose");
-  EXPECT_EQ(flavors->GetFlavorSo(FlavorType::Cactus)->Color, (engine::Color{0x40 / 255.0f, 0xa0 / 255.0f, 0x40 / 255.0f, 1}));
+  EXPECT_EQ(flavors->GetFlavorSo(FlavorType::Cactus)->Color,
+            (engine::Color{0x40 / 255.0f, 0xa0 / 255.0f, 0x40 / 255.0f, 1}));
   EXPECT_FALSE(flavors->GetFlavorSo(FlavorType::Peanut));
 }
 

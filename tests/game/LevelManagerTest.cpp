@@ -37,7 +37,9 @@ struct MainScene {
     auto live = manager().liveLevel();
     return live ? live->gameObject().name() : "";
   }
-  game::LevelCompleteCanvasController& screen() const { return *game::LevelCompleteCanvasController::Instance; }
+  game::LevelCompleteCanvasController& screen() const {
+    return *game::LevelCompleteCanvasController::Instance;
+  }
   // The level-complete screen is on screen (its canvas enabled), takes input, and says this.
   bool ScreenOn() const { return screen().canvas()->enabled(); }
   bool ScreenTakesInput() const { return screen().canvasGroup()->interactable; }
@@ -79,7 +81,8 @@ TEST_F(LevelFlow, FreshInstallLoadsTheFirstRecordBeforeTheFirstFrameEnds) {
   EXPECT_FALSE(scene.world.settings().HasKey("LevelIndex")) << "setting up stores nothing";
   EXPECT_EQ(scene.storage->saves, 0);
   EXPECT_EQ(starts, 1);
-  EXPECT_EQ(scene.manager().liveLevel()->localPosition(), (engine::Vec3{0, 0, 2})) << "the template's own pose";
+  EXPECT_EQ(scene.manager().liveLevel()->localPosition(), (engine::Vec3{0, 0, 2}))
+      << "the template's own pose";
   EXPECT_EQ(scene.manager().liveLevel()->parent(), nullptr) << "at the scene root";
 
   // The sequencer got the record's list; the camera went to its base view; the walk-in
@@ -90,7 +93,8 @@ TEST_F(LevelFlow, FreshInstallLoadsTheFirstRecordBeforeTheFirstFrameEnds) {
   EXPECT_EQ(PlayJournal(), (std::vector<std::string>{"Pick"}));
   EXPECT_EQ(game::LightController::Instance->renderers().size(), 1u);
   EXPECT_EQ(game::CameraManager::Instance->renderers().size(), 1u);
-  EXPECT_EQ(scene.world.failureCount(), 0) << (scene.log.Entries().empty() ? "" : scene.log.Entries()[0].text);
+  EXPECT_EQ(scene.world.failureCount(), 0)
+      << (scene.log.Entries().empty() ? "" : scene.log.Entries()[0].text);
 }
 
 TEST_F(LevelFlow, DuplicateManagerIsDiscardedAndSetsUpNoLevel) {
@@ -101,8 +105,9 @@ TEST_F(LevelFlow, DuplicateManagerIsDiscardedAndSetsUpNoLevel) {
   Ref<GameObject> spare = scene.world.FindByName("Spare Managers");
   ASSERT_TRUE(spare);
   Ref<LevelManager> duplicate = spare->GetComponent<LevelManager>();
-  EXPECT_EQ(scene.log.Count(engine::LogLevel::Warning,
-                            "Spare Managers (LevelManager) is already in the scene and previous one has destroyed."),
+  EXPECT_EQ(scene.log.Count(
+                engine::LogLevel::Warning,
+                "Spare Managers (LevelManager) is already in the scene and previous one has destroyed."),
             1);
   EXPECT_EQ(&LevelManager::Instance->gameObject(), scene.world.FindByName("Managers").get());
 
@@ -116,7 +121,7 @@ TEST_F(LevelFlow, DuplicateManagerIsDiscardedAndSetsUpNoLevel) {
 }
 
 TEST_F(LevelFlow, StoredIndexPicksTheRecordByItsRemainderKeptInsideTheList) {
-  const std::pair<int, const char*> cases[] = {{7, "Level1"}, {2, "Level2"}, {3, "Level0"},
+  const std::pair<int, const char*> cases[] = {{7, "Level1"},  {2, "Level2"},  {3, "Level0"},
                                                {-1, "Level2"}, {-3, "Level0"}, {-5, "Level1"}};
   for (const auto& [stored, level] : cases) {
     SCOPED_TRACE("LevelIndex " + std::to_string(stored));
@@ -127,7 +132,8 @@ TEST_F(LevelFlow, StoredIndexPicksTheRecordByItsRemainderKeptInsideTheList) {
     EXPECT_EQ(scene->manager().GetLevelString(), std::to_string(stored));
     auto sequencer = scene->manager().GetGamesStatesManager();
     ASSERT_TRUE(sequencer);
-    EXPECT_TRUE(sequencer->transform().IsChildOf(*scene->manager().liveLevel())) << "the live level's sequencer";
+    EXPECT_TRUE(sequencer->transform().IsChildOf(*scene->manager().liveLevel()))
+        << "the live level's sequencer";
     EXPECT_EQ(PlayJournal().size(), 1u);
     EXPECT_EQ(scene->world.failureCount(), 0);
   }

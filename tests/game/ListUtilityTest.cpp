@@ -106,7 +106,8 @@ TEST_F(ListUtilityTest, RandomListWithSizeTakesTheFrontOfAShuffledCopy) {
   Chars copy = input;
 
   Draws({0, 0});  // a b c -> c b a -> b c a
-  EXPECT_EQ(ListUtility::GetRandomListWithSize(copy, 3), (Chars{'b', 'c', 'a'})) << "a permutation of the whole";
+  EXPECT_EQ(ListUtility::GetRandomListWithSize(copy, 3), (Chars{'b', 'c', 'a'}))
+      << "a permutation of the whole";
   EXPECT_EQ(copy, input) << "the input keeps its order";
 
   Draws({0, 0});

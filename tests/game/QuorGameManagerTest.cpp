@@ -57,9 +57,11 @@ struct SaveCase {
 };
 
 TEST_F(GameManagerBase, SaveLevelIsOffOnlyInTheEditorWithShouldSaveProgressFalse) {
-  const SaveCase cases[] = {{true, false, false}, {true, true, true}, {false, false, true}, {false, true, true}};
+  const SaveCase cases[] = {
+      {true, false, false}, {true, true, true}, {false, false, true}, {false, true, true}};
   for (const SaveCase& c : cases) {
-    SCOPED_TRACE(std::string(c.isEditor ? "editor" : "device") + (c.shouldSaveProgress ? ", saving" : ", not saving"));
+    SCOPED_TRACE(std::string(c.isEditor ? "editor" : "device") +
+                 (c.shouldSaveProgress ? ", saving" : ", not saving"));
     world.settings().SetInt(QuorGameManager::LevelSaveString, 2);
     int savesBefore = storage->saves;
     log.Clear();

@@ -44,9 +44,9 @@ class Crowded : public game::Singleton<Crowded> {};
 namespace {
 
 struct Outcome {
-  bool duplicateResult = false;       // what the registration returned for the second copy
-  bool secondAliveInItsFrame = false; // the second copy until the end of its frame
-  bool secondAlive = false;           // after the frame
+  bool duplicateResult = false;        // what the registration returned for the second copy
+  bool secondAliveInItsFrame = false;  // the second copy until the end of its frame
+  bool secondAlive = false;            // after the frame
   bool instanceIsFirst = false;
   bool instanceIsSecond = false;
   bool secondObjectAndCompanionAlive = false;
@@ -73,7 +73,8 @@ Outcome RunDuplicate() {
   o.firstAlive = static_cast<bool>(first);
   o.instanceIsFirst = M::Instance == first && static_cast<bool>(M::Instance);
   o.instanceIsSecond = M::Instance == second && static_cast<bool>(M::Instance);
-  o.secondObjectAndCompanionAlive = secondRef && companion && secondRef->GetComponent<Companion>() == companion;
+  o.secondObjectAndCompanionAlive =
+      secondRef && companion && secondRef->GetComponent<Companion>() == companion;
   o.logs = log.Entries();
   return o;
 }
@@ -103,7 +104,8 @@ TEST_P(SceneSingletonVariants, SecondCopy) {
   } else {
     EXPECT_TRUE(o.logs.empty()) << o.logs.front().text;
   }
-  EXPECT_TRUE(o.secondAliveInItsFrame) << "the copy finishes its creation step and lives to the end of the frame";
+  EXPECT_TRUE(o.secondAliveInItsFrame)
+      << "the copy finishes its creation step and lives to the end of the frame";
   EXPECT_EQ(o.secondAlive, !c.secondDestroyed);
   EXPECT_TRUE(o.firstAlive) << "the published copy is never the one destroyed";
   EXPECT_EQ(o.instanceIsSecond, c.instanceIsSecond);
@@ -116,12 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
     Variants, SceneSingletonVariants,
     ::testing::Values(
         VariantCase{"Warning", &RunDuplicate<WarningManager>, true, LogLevel::Warning,
-                    "Second (WarningManager) is already in the scene and previous one has destroyed.",
-                    true, false, true},
+                    "Second (WarningManager) is already in the scene and previous one has destroyed.", true,
+                    false, true},
         VariantCase{"Error", &RunDuplicate<ErrorManager>, true, LogLevel::Error,
                     "This Component was destroyed", true, false, true},
         VariantCase{"Confetti", &RunDuplicate<ConfettiManager>, true, LogLevel::Error,
-                    "Multiple confetti controllers found. Make sure you have no duplicates.", true, false, true},
+                    "Multiple confetti controllers found. Make sure you have no duplicates.", true, false,
+                    true},
         VariantCase{"Silent", &RunDuplicate<SilentManager>, false, LogLevel::Info, "", true, false, true},
         VariantCase{"KeepFirst", &RunDuplicate<KeepFirstManager>, false, LogLevel::Info, "", false, false,
                     true},

@@ -51,19 +51,22 @@ TEST_F(CanvasControllerTest, StartsHiddenThenFadesInAndTakesInputWhenTheFadeEnds
 
     std::vector<bool> interactableInCallback;
     game::Action callback;
-    if (c.withCallback) callback = [&] { interactableInCallback.push_back(panel.canvasGroup()->interactable); };
+    if (c.withCallback)
+      callback = [&] { interactableInCallback.push_back(panel.canvasGroup()->interactable); };
     panel.Show(callback);
     EXPECT_TRUE(panel.canvas()->enabled()) << "enabled at once";
     Frames(kFadeFrames - 1);
     EXPECT_GT(panel.canvasGroup()->alpha, 0.9f);
     EXPECT_LT(panel.canvasGroup()->alpha, 1.0f);
     EXPECT_TRUE(interactableInCallback.empty());
-    EXPECT_EQ(panel.canvasGroup()->interactable, c.authoredInteractable) << "a first fade-in keeps the authored flag";
+    EXPECT_EQ(panel.canvasGroup()->interactable, c.authoredInteractable)
+        << "a first fade-in keeps the authored flag";
     Frames(1);
     EXPECT_FLOAT_EQ(panel.canvasGroup()->alpha, 1);
     EXPECT_TRUE(panel.canvasGroup()->interactable);
     if (c.withCallback) {
-      EXPECT_EQ(interactableInCallback, std::vector<bool>{c.authoredInteractable}) << "once, before the input opens";
+      EXPECT_EQ(interactableInCallback, std::vector<bool>{c.authoredInteractable})
+          << "once, before the input opens";
     }
     EXPECT_TRUE(Click(ButtonOf(panel)));
     Frames(30);
@@ -164,9 +167,10 @@ TEST_F(CanvasControllerTest, AFailingShowCallbackIsLoggedAndThePanelStillTakesIn
 
 TEST_F(CanvasControllerTest, ShowsAndHidesAreAnnouncedAfterTheyTookEffect) {
   std::vector<std::string> events;
-  ScopedHandler announce(CanvasController::PanelEvents,
-                         engine::Delegate<const std::string&, const char*>(
-                             [&](const std::string& name, const char* op) { events.push_back(name + " " + op); }));
+  ScopedHandler announce(CanvasController::PanelEvents, engine::Delegate<const std::string&, const char*>(
+                                                            [&](const std::string& name, const char* op) {
+                                                              events.push_back(name + " " + op);
+                                                            }));
   CanvasController& panel = MakePanel();
   panel.Show(nullptr);
   panel.Hide();

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "PanelTestSupport.h"
 #include "CommonPackageFiles/Scripts/UI/ConfettiUiController.h"
+#include "PanelTestSupport.h"
 
 namespace panels_test {
 namespace {
@@ -101,12 +101,15 @@ TEST_F(Confetti, ADuplicateIsDestroyedWithAnErrorAndStopsNothing) {
   duplicate.Confetti = first->Confetti;
   spare.SetActive(true);
   Ref<ConfettiUiController> dup(duplicate);
-  EXPECT_EQ(log.Count(engine::LogLevel::Error, "Multiple confetti controllers found. Make sure you have no duplicates."), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error,
+                      "Multiple confetti controllers found. Make sure you have no duplicates."),
+            1);
   EXPECT_EQ(ConfettiUiController::Instance, first);
 
   Frames(1);
   EXPECT_FALSE(dup);
-  for (auto* s : systems) EXPECT_TRUE(s->isEmitting()) << s->name() << ": the duplicate's first frame stops nothing";
+  for (auto* s : systems)
+    EXPECT_TRUE(s->isEmitting()) << s->name() << ": the duplicate's first frame stops nothing";
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ class LabelPick : public PanelWorld {
     Frames(1);
   }
   LabelPickManager& manager() { return Get<LabelPickManager>("LabelPick"); }
-  engine::MeshRenderer& labelSurface() { return *bottle->transform().Find("Label")->gameObject().GetComponent<engine::MeshRenderer>(); }
+  engine::MeshRenderer& labelSurface() {
+    return *bottle->transform().Find("Label")->gameObject().GetComponent<engine::MeshRenderer>();
+  }
   engine::Button& completeButton() { return Get<engine::Button>("Complete"); }
   engine::CanvasGroup& completeGroup() { return Get<engine::CanvasGroup>("Complete"); }
   const engine::List<engine::Shared<game::LabelSo>>& labels() { return manager().LabelListSo->LabelSos; }

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "PanelTestSupport.h"
 #include "Common/Runtime/Scripts/QuorGameManager.h"
+#include "PanelTestSupport.h"
 #include "_game/Scripts/Game/LevelManager.h"
 #include "_game/Scripts/UI/LevelCompleteCanvasController.h"
 

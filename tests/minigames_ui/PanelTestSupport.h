@@ -92,7 +92,8 @@ class PanelWorld : public ::testing::Test {
 
   engine::World world;
   engine::LogCapture log{world.log()};
-  std::shared_ptr<engine::RecordingHaptics> haptics = std::make_shared<engine::RecordingHaptics>(world.clock());
+  std::shared_ptr<engine::RecordingHaptics> haptics =
+      std::make_shared<engine::RecordingHaptics>(world.clock());
   std::shared_ptr<engine::MemorySettingsStorage> storage = std::make_shared<engine::MemorySettingsStorage>();
   engine::ContentLibrary library;
 };

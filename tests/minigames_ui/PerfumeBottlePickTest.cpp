@@ -58,11 +58,10 @@ TEST_F(BottlePick, PlayShowsOneButtonPerKindInTheEnumerationsOrderAndNoBottle) {
   EXPECT_TRUE(Get<engine::Canvas>("BottlePickCanvas").enabled()) << "the panel fades in";
   EXPECT_EQ(game::CameraManager::Instance->lastWaypoint(), game::Waypoint::WomanArm);
 
-  const std::vector<std::pair<BottleType, std::string>> expected = {
-      {BottleType::Aurevo, "aurevo"},
-      {BottleType::MarivelNo5, "marivel"},
-      {BottleType::MissVelmira, "missvelmira"},
-      {BottleType::Perfume35, "perfume35"}};
+  const std::vector<std::pair<BottleType, std::string>> expected = {{BottleType::Aurevo, "aurevo"},
+                                                                    {BottleType::MarivelNo5, "marivel"},
+                                                                    {BottleType::MissVelmira, "missvelmira"},
+                                                                    {BottleType::Perfume35, "perfume35"}};
   ASSERT_EQ(picker().elements().Count(), 4);
   Ref<engine::Transform> container = Object("Elements").transform();
   for (int i = 0; i < 4; ++i) {
@@ -70,7 +69,8 @@ TEST_F(BottlePick, PlayShowsOneButtonPerKindInTheEnumerationsOrderAndNoBottle) {
     SCOPED_TRACE(expected[i].second);
     EXPECT_EQ(element.transform().parent(), container.get());
     EXPECT_EQ(element.transform().GetSiblingIndex(), i);
-    EXPECT_EQ(element.GetComponent<game::PerfumeBottleUIItem>()->PerfumeBottleSo->BottleType, expected[i].first);
+    EXPECT_EQ(element.GetComponent<game::PerfumeBottleUIItem>()->PerfumeBottleSo->BottleType,
+              expected[i].first);
     EXPECT_EQ(element.GetComponent<engine::Image>()->sprite->image, expected[i].second);
     EXPECT_EQ(element.GetComponent<engine::Button>()->onClick.RuntimeCount(), 1u);
   }

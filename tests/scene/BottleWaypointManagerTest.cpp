@@ -82,12 +82,23 @@ TEST_P(MoveWithPhysic, ConstantVelocityForTheTimeThenZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveWithPhysic,
-    ::testing::Values(PhysicCase{"DisplacementPose", BottleWaypoint::FlavorBottleUp, 0.5f, 1, {4, 0, 0}, {3, 0, 0}, 30},
-                      PhysicCase{"PlacePose", BottleWaypoint::FlavorBottleRightTopOnPerfumeBottle, 0.5f, 1, {2, 0, 0},
-                                 {2, 0, 0}, 30},
-                      PhysicCase{"HalfTimeScaleTakesTwiceTheFrames", BottleWaypoint::FlavorBottleRightTopOnPerfumeBottle,
-                                 0.5f, 0.5f, {2, 0, 0}, {2, 0, 0}, 60},
-                      PhysicCase{"LongerTime", BottleWaypoint::FlavorBottleUp, 2, 1, {1, 0, 0}, {3, 0, 0}, 120}),
+    ::testing::Values(
+        PhysicCase{"DisplacementPose", BottleWaypoint::FlavorBottleUp, 0.5f, 1, {4, 0, 0}, {3, 0, 0}, 30},
+        PhysicCase{"PlacePose",
+                   BottleWaypoint::FlavorBottleRightTopOnPerfumeBottle,
+                   0.5f,
+                   1,
+                   {2, 0, 0},
+                   {2, 0, 0},
+                   30},
+        PhysicCase{"HalfTimeScaleTakesTwiceTheFrames",
+                   BottleWaypoint::FlavorBottleRightTopOnPerfumeBottle,
+                   0.5f,
+                   0.5f,
+                   {2, 0, 0},
+                   {2, 0, 0},
+                   60},
+        PhysicCase{"LongerTime", BottleWaypoint::FlavorBottleUp, 2, 1, {1, 0, 0}, {3, 0, 0}, 120}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class MoveWithPhysicBadTime : public BottlePoses, public ::testing::WithParamInterface<float> {};
@@ -108,7 +119,10 @@ TEST_P(MoveWithPhysicBadTime, PutsTheBodyAtThePoseAtOnceWithAWarning) {
 
 INSTANTIATE_TEST_SUITE_P(Times, MoveWithPhysicBadTime,
                          ::testing::Values(0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN()),
-                         [](const auto& info) { return std::string(info.index == 0 ? "Zero" : (info.index == 1 ? "Negative" : "NaN")); });
+                         [](const auto& info) {
+                           return std::string(info.index == 0 ? "Zero"
+                                                              : (info.index == 1 ? "Negative" : "NaN"));
+                         });
 
 TEST_F(BottlePoses, ASecondPhysicMoveIsStoppedByTheFirstOnesTimer) {
   // Each move's timer stops the body when it is due, whichever move is running then.
@@ -126,7 +140,8 @@ TEST_F(BottlePoses, MissingPoseOrBodyIsANullReferenceAndNothingMoves) {
   } catch (const engine::NullReferenceError& e) {
     EXPECT_STREQ(e.what(), "No bottle pose named MarivelChestPose in TestPoses");
   }
-  EXPECT_THROW(manager->MoveWithTween(&body->transform(), BottleWaypoint::Perfume35ArmPose, 1), engine::NullReferenceError);
+  EXPECT_THROW(manager->MoveWithTween(&body->transform(), BottleWaypoint::Perfume35ArmPose, 1),
+               engine::NullReferenceError);
   EXPECT_THROW(manager->MoveWithPhysic(engine::Ref<Rigidbody>(), BottleWaypoint::FlavorBottleUp, 1),
                engine::NullReferenceError);
   manager->BottleWaypointContainer = {};
@@ -142,7 +157,8 @@ TEST_F(BottlePoses, MoveWithTweenTakesPositionRotationAndScaleTogetherOverTheTim
   manager->MoveWithTween(&t, BottleWaypoint::MarivelArmPose, 4.5f);
   Frames(135);
   const float e = engine::Evaluate(engine::Ease::OutQuad, 0.5f);
-  EXPECT_TRUE(Near(t.position(), Vec3::Lerp(from, {0.3f, 1.2f, 0.5f}, e))) << "a place even though IsVector is set";
+  EXPECT_TRUE(Near(t.position(), Vec3::Lerp(from, {0.3f, 1.2f, 0.5f}, e)))
+      << "a place even though IsVector is set";
   EXPECT_TRUE(Near(t.localScale(), Vec3::Lerp({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f}, e)));
   Frames(134);
   EXPECT_NE(t.position(), (Vec3{0.3f, 1.2f, 0.5f})) << "frame 269 of 270";
@@ -155,9 +171,10 @@ TEST_F(BottlePoses, MoveWithTweenTakesPositionRotationAndScaleTogetherOverTheTim
 
 TEST_F(BottlePoses, DuplicateIsDiscardedWithAWarningAndTheFirstStays) {
   engine::Ref<BottleWaypointManager> second(&Object("Other").AddComponent<BottleWaypointManager>());
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning,
-                      "Other (BottleWaypointManager) is already in the scene and previous one has destroyed."),
-            1);
+  EXPECT_EQ(
+      log.Count(engine::LogLevel::Warning,
+                "Other (BottleWaypointManager) is already in the scene and previous one has destroyed."),
+      1);
   Frames(1);
   EXPECT_FALSE(second);
   EXPECT_EQ(BottleWaypointManager::Instance.get(), manager);

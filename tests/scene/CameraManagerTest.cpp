@@ -46,7 +46,9 @@ class CameraViews : public SceneWorld {
     return v;
   }
   engine::Transform& cam() { return cameraObject->transform(); }
-  int Moves(const char* name) { return log.Count(engine::LogLevel::Info, std::string("Moving waypoint: ") + name); }
+  int Moves(const char* name) {
+    return log.Count(engine::LogLevel::Info, std::string("Moving waypoint: ") + name);
+  }
 
   engine::Shared<game::WaypointContainerSO> views;
   engine::GameObject* cameraObject = nullptr;
@@ -83,7 +85,8 @@ TEST_F(CameraViews, GlideTakesEightTenthsOfASecondWithTheDefaultEaseAndReturnsTh
 
   Frames(24);
   const float e = engine::Evaluate(engine::Ease::OutQuad, 0.5f);
-  EXPECT_TRUE(Near(cam().position(), Vec3::Lerp(kStart, {-0.6f, 1.5f, -0.6f}, e), 1e-4f)) << Show(cam().position());
+  EXPECT_TRUE(Near(cam().position(), Vec3::Lerp(kStart, {-0.6f, 1.5f, -0.6f}, e), 1e-4f))
+      << Show(cam().position());
   EXPECT_TRUE(SameRotation(cam().rotation(), Quat::Slerp(startRotation, Quat::Euler(14, 31, 0), e)));
   EXPECT_NEAR(camera->fieldOfView, 60 - 10 * e, 1e-4f);
 
@@ -193,8 +196,8 @@ TEST_P(CameraViewFailures, NullReferenceAfterTheRequestWasNoted) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CameraViewFailures,
     ::testing::Values(
-        FailureCase{"NoContainer", [](CameraViews& f) { f.manager->WaypointContainer = {}; }, Waypoint::WomanArm,
-                    "Main Camera (CameraManager) has no WaypointContainer", false},
+        FailureCase{"NoContainer", [](CameraViews& f) { f.manager->WaypointContainer = {}; },
+                    Waypoint::WomanArm, "Main Camera (CameraManager) has no WaypointContainer", false},
         FailureCase{"ViewMissingFromTheContainer", [](CameraViews&) {}, Waypoint::WomanChestFail,
                     "No camera view named WomanChestFail in TestViews", false},
         FailureCase{"ViewNamedInAnotherCase", [](CameraViews& f) { f.AddView("womanchest", kStart, {}, 60); },
@@ -243,9 +246,10 @@ TEST_F(CameraViews, DuplicateIsDiscardedWithAWarningButStillFetchesItsFluidRende
   engine::GameObject& second = Object("Second Camera");
   auto& secondFluid = second.AddComponent<engine::CameraFluidRenderer>();
   engine::Ref<CameraManager> duplicate(&second.AddComponent<CameraManager>());
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning,
-                      "Second Camera (CameraManager) is already in the scene and previous one has destroyed."),
-            1);
+  EXPECT_EQ(
+      log.Count(engine::LogLevel::Warning,
+                "Second Camera (CameraManager) is already in the scene and previous one has destroyed."),
+      1);
   EXPECT_EQ(CameraManager::Instance.get(), manager);
   auto& pour = Object("Pour").AddComponent<engine::FluidParticleRenderer>();
   duplicate->SubscribeFluidRenderer(&pour);

@@ -33,7 +33,8 @@ TEST_F(Cameras, MainIsTheFirstActiveMarkedCameraElseTheFirstActiveOne) {
   Camera& marked = MakeCamera("Marked", true);
   hidden.gameObject().SetActive(false);
   off.SetEnabled(false);
-  EXPECT_EQ(Camera::main().get(), &marked) << "marked beats earlier unmarked; inactive and disabled are skipped";
+  EXPECT_EQ(Camera::main().get(), &marked)
+      << "marked beats earlier unmarked; inactive and disabled are skipped";
   marked.isMain = false;
   EXPECT_EQ(Camera::main().get(), &plain) << "none marked: the first active camera";
   plain.SetEnabled(false);
@@ -107,7 +108,8 @@ TEST_F(Cameras, DegenerateFieldOfViewStillGivesFiniteRays) {
   for (float fov : {0.0f, 180.0f, -30.0f, std::numeric_limits<float>::quiet_NaN()}) {
     cam.fieldOfView = fov;
     engine::Ray ray = cam.ScreenPointToRay({100, 1200});
-    EXPECT_TRUE(std::isfinite(ray.direction.x) && std::isfinite(ray.direction.y) && std::isfinite(ray.direction.z))
+    EXPECT_TRUE(std::isfinite(ray.direction.x) && std::isfinite(ray.direction.y) &&
+                std::isfinite(ray.direction.z))
         << "fov " << fov;
     Vec3 s = cam.WorldToScreenPoint({0.5f, 0.5f, 2});
     EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y)) << "fov " << fov;

@@ -24,7 +24,9 @@ using game::LightController;
 
 class Helpers : public SceneWorld {
  protected:
-  FluidParticleRenderer& Pour(const std::string& name) { return Object(name).AddComponent<FluidParticleRenderer>(); }
+  FluidParticleRenderer& Pour(const std::string& name) {
+    return Object(name).AddComponent<FluidParticleRenderer>();
+  }
 };
 
 TEST_F(Helpers, LightHandsTheShadowMapTheWholeListAndKeepsItOverAReset) {
@@ -113,7 +115,8 @@ TEST_F(Fog, FadeTakesOneSecondAndANewOneTakesOverFromTheCurrentAlpha) {
 
 TEST_F(Helpers, FogWithoutASpriteFailsInItsCreationStepAndTheGameRunsOn) {
   auto& fog = Object("Bare Fog").AddComponent<FogController>();
-  EXPECT_EQ(log.CountContaining(engine::LogLevel::Error, "NullReferenceError in Bare Fog (FogController).Awake"), 1)
+  EXPECT_EQ(
+      log.CountContaining(engine::LogLevel::Error, "NullReferenceError in Bare Fog (FogController).Awake"), 1)
       << FirstError();
   EXPECT_THROW(fog.SetAlpha(1), engine::NullReferenceError);
   Frames(2);
@@ -121,7 +124,8 @@ TEST_F(Helpers, FogWithoutASpriteFailsInItsCreationStepAndTheGameRunsOn) {
 
 class Emitters : public Helpers {
  protected:
-  EmitterController& Emitter(const std::string& name, float radiusScale, engine::GameObject* parent = nullptr) {
+  EmitterController& Emitter(const std::string& name, float radiusScale,
+                             engine::GameObject* parent = nullptr) {
     engine::GameObject& go = Object(name, {}, parent);
     go.AddComponent<FluidParticleRenderer>().radiusScale = radiusScale;
     return go.AddComponent<EmitterController>();
@@ -201,10 +205,12 @@ TEST_F(Helpers, EnvironmentDuplicateIsDiscardedWithAWarningAndTheFirstKeepsItsFi
   auto& env = Object("Environment").AddComponent<game::EnvironmentController>();
   env.Table = &table;
   env.Funnel = &funnel;
-  engine::Ref<game::EnvironmentController> second(&Object("Other").AddComponent<game::EnvironmentController>());
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning,
-                      "Other (EnvironmentController) is already in the scene and previous one has destroyed."),
-            1);
+  engine::Ref<game::EnvironmentController> second(
+      &Object("Other").AddComponent<game::EnvironmentController>());
+  EXPECT_EQ(
+      log.Count(engine::LogLevel::Warning,
+                "Other (EnvironmentController) is already in the scene and previous one has destroyed."),
+      1);
   Frames(1);
   EXPECT_FALSE(second);
   EXPECT_EQ(game::EnvironmentController::Instance->Table.get(), &table);

@@ -68,10 +68,10 @@ auto Disable(int i) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RaycastRow,
     ::testing::Values(
-        RowCase{"AllOn", [](Boxes&) {}, "Near"},
-        RowCase{"NearestDisabled", Disable(2), "Middle"},
+        RowCase{"AllOn", [](Boxes&) {}, "Near"}, RowCase{"NearestDisabled", Disable(2), "Middle"},
         RowCase{"NearestInactive", [](Boxes& b) { b[2]->SetActive(false); }, "Middle"},
-        RowCase{"ParentOfAllInactive", [](Boxes& b) { b[0]->transform().parent()->gameObject().SetActive(false); }, ""},
+        RowCase{"ParentOfAllInactive",
+                [](Boxes& b) { b[0]->transform().parent()->gameObject().SetActive(false); }, ""},
         RowCase{"TwoNearestOff",
                 [](Boxes& b) {
                   b[2]->SetActive(false);
@@ -113,8 +113,8 @@ TEST_P(RaycastShapes, EntryDistanceAndNormalFollowTheTransformChain) {
   EXPECT_NEAR(hit.normal.Length(), 1.0f, 1e-5f);
 }
 
-engine::GameObject& Place(engine::World& w, const char* name, Vec3 at, Quat rot = {}, Vec3 scale = Vec3::One(),
-                          engine::GameObject* parent = nullptr) {
+engine::GameObject& Place(engine::World& w, const char* name, Vec3 at, Quat rot = {},
+                          Vec3 scale = Vec3::One(), engine::GameObject* parent = nullptr) {
   engine::GameObject& go = w.CreateObject(name, parent ? &parent->transform() : nullptr);
   go.transform().SetLocalPosition(at);
   go.transform().SetLocalRotation(rot);
@@ -122,77 +122,121 @@ engine::GameObject& Place(engine::World& w, const char* name, Vec3 at, Quat rot 
   return go;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RaycastShapes,
-    ::testing::Values(
-        ShapeCase{"BoxStretchedAlongTheRay",
-                  [](Raycast&, engine::World& w) { Place(w, "B", {0, 0, 5}, {}, {1, 1, 4}).AddComponent<BoxCollider>(); },
-                  3.0f, {0, 0, -1}},
-        ShapeCase{"BoxStretchedAlongXThenTurnedOntoTheRay",
-                  [](Raycast&, engine::World& w) {
-                    Place(w, "B", {0, 0, 5}, Quat::Euler(0, 90, 0), {4, 1, 1}).AddComponent<BoxCollider>();
-                  },
-                  3.0f, {0, 0, -1}},
-        ShapeCase{"BoxCenterAndSizeInLocalUnitsUnderAScaledParent",
-                  [](Raycast&, engine::World& w) {
-                    auto& parent = Place(w, "P", {0, 0, 10}, {}, {2, 2, 2});
-                    auto& box = Place(w, "B", {0, 0, -1}, {}, Vec3::One(), &parent).AddComponent<BoxCollider>();
-                    box.center = {0, 0, 0.5f};
-                    box.size = {1, 1, 0.5f};
-                  },
-                  8.5f, {0, 0, -1}},
-        ShapeCase{"BoxTiltedShowsATiltedFace",
-                  [](Raycast&, engine::World& w) {
-                    Place(w, "B", {0, 0, 5}, Quat::Euler(30, 0, 0)).AddComponent<BoxCollider>();
-                  },
-                  5.0f - 0.5f / std::cos(30 * engine::kDeg2Rad), Quat::Euler(30, 0, 0) * Vec3{0, 0, -1}},
-        ShapeCase{"BoxBesideTheRayIsMissed",
-                  [](Raycast&, engine::World& w) { Place(w, "B", {0.6f, 0, 5}).AddComponent<BoxCollider>(); },
-                  std::nullopt, {}},
-        ShapeCase{"BoxScaledToNothingIsMissed",
-                  [](Raycast&, engine::World& w) { Place(w, "B", {0, 0, 5}, {}, {1, 0, 1}).AddComponent<BoxCollider>(); },
-                  std::nullopt, {}},
-        ShapeCase{"SphereTakesTheLargestScale",
-                  [](Raycast&, engine::World& w) {
-                    Place(w, "S", {0, 0, 5}, {}, {1, -3, 1}).AddComponent<SphereCollider>();
-                  },
-                  3.5f, {0, 0, -1}},
-        ShapeCase{"SphereCenterTurnsWithItsObject",
-                  [](Raycast&, engine::World& w) {
-                    Place(w, "S", {0, 0, 5}, Quat::Euler(0, 180, 0)).AddComponent<SphereCollider>().center = {0, 0, -2};
-                  },
-                  6.5f, {0, 0, -1}},
-        ShapeCase{"CapsuleAlongTheRayIsHitAtItsTip",
-                  [](Raycast&, engine::World& w) {
-                    auto& c = Place(w, "C", {0, 0, 10}).AddComponent<CapsuleCollider>();
-                    c.height = 4;
-                    c.direction = CapsuleDirection::Z;
-                  },
-                  8.0f, {0, 0, -1}},
-        ShapeCase{"CapsuleAcrossTheRayIsHitOnItsSide",
-                  [](Raycast&, engine::World& w) { Place(w, "C", {0, 0, 10}).AddComponent<CapsuleCollider>().height = 4; },
-                  9.5f, {0, 0, -1}},
-        ShapeCase{"CapsuleRadiusTakesTheLargerCrossScale",
-                  [](Raycast&, engine::World& w) {
-                    auto& c = Place(w, "C", {0, 0, 10}, {}, {1, 1, 2}).AddComponent<CapsuleCollider>();
-                    c.direction = CapsuleDirection::X;
-                  },
-                  9.0f, {0, 0, -1}},
-        ShapeCase{"CapsuleTurnedOntoTheRayByItsParent",
-                  [](Raycast&, engine::World& w) {
-                    auto& parent = Place(w, "P", {0, 0, 10}, Quat::Euler(90, 0, 0));
-                    Place(w, "C", {}, {}, {1, 1.5f, 1}, &parent).AddComponent<CapsuleCollider>().height = 4;
-                  },
-                  7.0f, {0, 0, -1}},
-        ShapeCase{"CapsuleEndGrazedOffAxis",
-                  [](Raycast&, engine::World& w) {
-                    // Upright capsule from y = -1.5 to 1.5 (segment -1..1), lowered so that the
-                    // ray meets the upper cap 0.3 m off its centre line.
-                    auto& c = Place(w, "C", {0, -1.3f, 10}).AddComponent<CapsuleCollider>();
-                    c.height = 3;
-                  },
-                  10.0f - std::sqrt(0.25f - 0.09f), {0, 0.3f / 0.5f, -0.4f / 0.5f}}),
-    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RaycastShapes,
+                         ::testing::Values(ShapeCase{"BoxStretchedAlongTheRay",
+                                                     [](Raycast&, engine::World& w) {
+                                                       Place(w, "B", {0, 0, 5}, {}, {1, 1, 4})
+                                                           .AddComponent<BoxCollider>();
+                                                     },
+                                                     3.0f,
+                                                     {0, 0, -1}},
+                                           ShapeCase{"BoxStretchedAlongXThenTurnedOntoTheRay",
+                                                     [](Raycast&, engine::World& w) {
+                                                       Place(w, "B", {0, 0, 5}, Quat::Euler(0, 90, 0),
+                                                             {4, 1, 1})
+                                                           .AddComponent<BoxCollider>();
+                                                     },
+                                                     3.0f,
+                                                     {0, 0, -1}},
+                                           ShapeCase{
+                                               "BoxCenterAndSizeInLocalUnitsUnderAScaledParent",
+                                               [](Raycast&, engine::World& w) {
+                                                 auto& parent = Place(w, "P", {0, 0, 10}, {}, {2, 2, 2});
+                                                 auto& box =
+                                                     Place(w, "B", {0, 0, -1}, {}, Vec3::One(), &parent)
+                                                         .AddComponent<BoxCollider>();
+                                                 box.center = {0, 0, 0.5f};
+                                                 box.size = {1, 1, 0.5f};
+                                               },
+                                               8.5f,
+                                               {0, 0, -1}},
+                                           ShapeCase{"BoxTiltedShowsATiltedFace",
+                                                     [](Raycast&, engine::World& w) {
+                                                       Place(w, "B", {0, 0, 5}, Quat::Euler(30, 0, 0))
+                                                           .AddComponent<BoxCollider>();
+                                                     },
+                                                     5.0f - 0.5f / std::cos(30 * engine::kDeg2Rad),
+                                                     Quat::Euler(30, 0, 0) * Vec3{0, 0, -1}},
+                                           ShapeCase{
+                                               "BoxBesideTheRayIsMissed",
+                                               [](Raycast&, engine::World& w) {
+                                                 Place(w, "B", {0.6f, 0, 5}).AddComponent<BoxCollider>();
+                                               },
+                                               std::nullopt,
+                                               {}},
+                                           ShapeCase{"BoxScaledToNothingIsMissed",
+                                                     [](Raycast&, engine::World& w) {
+                                                       Place(w, "B", {0, 0, 5}, {}, {1, 0, 1})
+                                                           .AddComponent<BoxCollider>();
+                                                     },
+                                                     std::nullopt,
+                                                     {}},
+                                           ShapeCase{"SphereTakesTheLargestScale",
+                                                     [](Raycast&, engine::World& w) {
+                                                       Place(w, "S", {0, 0, 5}, {}, {1, -3, 1})
+                                                           .AddComponent<SphereCollider>();
+                                                     },
+                                                     3.5f,
+                                                     {0, 0, -1}},
+                                           ShapeCase{"SphereCenterTurnsWithItsObject",
+                                                     [](Raycast&, engine::World& w) {
+                                                       Place(w, "S", {0, 0, 5}, Quat::Euler(0, 180, 0))
+                                                           .AddComponent<SphereCollider>()
+                                                           .center = {0, 0, -2};
+                                                     },
+                                                     6.5f,
+                                                     {0, 0, -1}},
+                                           ShapeCase{"CapsuleAlongTheRayIsHitAtItsTip",
+                                                     [](Raycast&, engine::World& w) {
+                                                       auto& c = Place(w, "C", {0, 0, 10})
+                                                                     .AddComponent<CapsuleCollider>();
+                                                       c.height = 4;
+                                                       c.direction = CapsuleDirection::Z;
+                                                     },
+                                                     8.0f,
+                                                     {0, 0, -1}},
+                                           ShapeCase{
+                                               "CapsuleAcrossTheRayIsHitOnItsSide",
+                                               [](Raycast&, engine::World& w) {
+                                                 Place(w, "C", {0, 0, 10})
+                                                     .AddComponent<CapsuleCollider>()
+                                                     .height = 4;
+                                               },
+                                               9.5f,
+                                               {0, 0, -1}},
+                                           ShapeCase{
+                                               "CapsuleRadiusTakesTheLargerCrossScale",
+                                               [](Raycast&, engine::World& w) {
+                                                 auto& c = Place(w, "C", {0, 0, 10}, {}, {1, 1, 2})
+                                                               .AddComponent<CapsuleCollider>();
+                                                 c.direction = CapsuleDirection::X;
+                                               },
+                                               9.0f,
+                                               {0, 0, -1}},
+                                           ShapeCase{"CapsuleTurnedOntoTheRayByItsParent",
+                                                     [](Raycast&, engine::World& w) {
+                                                       auto& parent =
+                                                           Place(w, "P", {0, 0, 10}, Quat::Euler(90, 0, 0));
+                                                       Place(w, "C", {}, {}, {1, 1.5f, 1}, &parent)
+                                                           .AddComponent<CapsuleCollider>()
+                                                           .height = 4;
+                                                     },
+                                                     7.0f,
+                                                     {0, 0, -1}},
+                                           ShapeCase{"CapsuleEndGrazedOffAxis",
+                                                     [](Raycast&, engine::World& w) {
+                                                       // Upright capsule from y = -1.5 to 1.5 (segment
+                                                       // -1..1), lowered so that the ray meets the upper cap
+                                                       // 0.3 m off its centre line.
+                                                       auto& c = Place(w, "C", {0, -1.3f, 10})
+                                                                     .AddComponent<CapsuleCollider>();
+                                                       c.height = 3;
+                                                     },
+                                                     10.0f - std::sqrt(0.25f - 0.09f),
+                                                     {0, 0.3f / 0.5f, -0.4f / 0.5f}}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(Raycast, RayStartingInsideAColliderGoesThroughItToTheNext) {
   Object("Around", {0, 0, 0}).AddComponent<SphereCollider>().radius = 1;

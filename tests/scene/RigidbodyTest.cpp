@@ -14,7 +14,9 @@ using engine::Vec3;
 
 class Bodies : public SceneWorld {
  protected:
-  Rigidbody& Body(Vec3 at, const std::string& name = "Body") { return Object(name, at).AddComponent<Rigidbody>(); }
+  Rigidbody& Body(Vec3 at, const std::string& name = "Body") {
+    return Object(name, at).AddComponent<Rigidbody>();
+  }
 };
 
 struct RateCase {
@@ -42,7 +44,8 @@ TEST_P(BodyAtFrameRate, MovingForExactlyNFramesEndsExactlyThereAndStays) {
   EXPECT_EQ(body.velocity(), Vec3{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, BodyAtFrameRate, ::testing::Values(RateCase{60, 30}, RateCase{30, 15}, RateCase{144, 72}),
+INSTANTIATE_TEST_SUITE_P(Rates, BodyAtFrameRate,
+                         ::testing::Values(RateCase{60, 30}, RateCase{30, 15}, RateCase{144, 72}),
                          [](const auto& info) { return std::to_string(info.param.fps) + "fps"; });
 
 TEST_F(Bodies, VelocitySetInUpdateFirstMovesTheBodyInTheNextFramesPhysicsStep) {
@@ -106,7 +109,8 @@ TEST_F(Bodies, KinematicInactiveAndPausedBodiesDoNotMoveThenGoOnFromWhereTheyAre
   sleeping.gameObject().SetActive(true);
   Frames(20);
   for (Rigidbody* b : {&kinematic, &sleeping, &paused})
-    EXPECT_EQ(b->position(), (Vec3{0, 0, 1})) << b->name() << ": 20 frames of motion, no jump for the time it stood";
+    EXPECT_EQ(b->position(), (Vec3{0, 0, 1}))
+        << b->name() << ": 20 frames of motion, no jump for the time it stood";
 }
 
 TEST_F(Bodies, MovedBySomethingElseItGoesOnFromTheNewPlace) {

@@ -21,8 +21,9 @@ inline ::testing::AssertionResult Near(engine::Vec3 got, engine::Vec3 want, floa
   engine::Vec3 d = got - want;
   if (std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance && std::fabs(d.z) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") is not within "
-                                       << tolerance << " of (" << want.x << ", " << want.y << ", " << want.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << got.x << ", " << got.y << ", " << got.z << ") is not within " << tolerance << " of ("
+         << want.x << ", " << want.y << ", " << want.z << ")";
 }
 
 inline ::testing::AssertionResult SameRotation(engine::Quat got, engine::Quat want, float degrees = 0.01f) {
@@ -54,7 +55,8 @@ class SceneWorld : public ::testing::Test {
   void Frames(int n, double delta = kFrame) {
     for (int i = 0; i < n; ++i) world.Step(delta);
   }
-  engine::GameObject& Object(const std::string& name, engine::Vec3 position = {}, engine::GameObject* parent = nullptr) {
+  engine::GameObject& Object(const std::string& name, engine::Vec3 position = {},
+                             engine::GameObject* parent = nullptr) {
     engine::GameObject& go = world.CreateObject(name, parent ? &parent->transform() : nullptr);
     go.transform().SetLocalPosition(position);
     return go;

@@ -17,9 +17,7 @@ using engine::Vec3;
 
 class Tapping : public SceneWorld {
  protected:
-  void SetUp() override {
-    Object("Camera").AddComponent<engine::Camera>().isMain = true;
-  }
+  void SetUp() override { Object("Camera").AddComponent<engine::Camera>().isMain = true; }
   // A unit box with a tap counter at a place in front of the camera (which looks down +Z).
   TapCounter& Target(const std::string& name, Vec3 at) {
     engine::GameObject& go = Object(name, at);
@@ -128,14 +126,17 @@ TEST_P(TapObject, TapsTheObjectDirectlyOrSaysWhyNot) {
   EXPECT_EQ(front.taps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TapObject,
-    ::testing::Values(
-        DirectCase{"WithACollider", [](engine::GameObject&) {}, true, ""},
-        DirectCase{"ColliderDisabled", [](engine::GameObject& go) { go.GetComponent<BoxCollider>()->enabled = false; },
-                   false, "Bottle has no enabled collider"},
-        DirectCase{"Inactive", [](engine::GameObject& go) { go.SetActive(false); }, false, "Bottle is not active"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TapObject,
+                         ::testing::Values(DirectCase{"WithACollider", [](engine::GameObject&) {}, true, ""},
+                                           DirectCase{"ColliderDisabled",
+                                                      [](engine::GameObject& go) {
+                                                        go.GetComponent<BoxCollider>()->enabled = false;
+                                                      },
+                                                      false, "Bottle has no enabled collider"},
+                                           DirectCase{"Inactive",
+                                                      [](engine::GameObject& go) { go.SetActive(false); },
+                                                      false, "Bottle is not active"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tapping, TapObjectWithoutAnyColliderFailsAndAChangeBeforeTheInputStepDropsTheTap) {
   engine::GameObject& bare = Object("Bare", {0, 0, 3});

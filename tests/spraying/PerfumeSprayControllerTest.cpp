@@ -43,10 +43,13 @@ class Spraying : public BottleWorld {
   int actions = 0;
   std::int64_t actionFrame = -1;
   void Arm() {
-    perfume->EnableSpray(MiniGameType::Arm, [this] {
-      ++actions;
-      actionFrame = frame();
-    }, false);
+    perfume->EnableSpray(
+        MiniGameType::Arm,
+        [this] {
+          ++actions;
+          actionFrame = frame();
+        },
+        false);
   }
 };
 
@@ -260,7 +263,8 @@ TEST_F(Spraying, RecolouringTouchesThisBottlesOwnMaterialsNotTheSharedRecords) {
   EXPECT_NE(renderer->materials[0], sharedMist) << "the renderer draws its own copy";
   EXPECT_EQ(renderer->materials[0], spray->sprayMaterial());
   EXPECT_EQ(renderer->materials[1], spray->sprayLineMaterial());
-  EXPECT_EQ(spray->sprayMaterial()->transparent, sharedMist->transparent) << "a copy of the designed material";
+  EXPECT_EQ(spray->sprayMaterial()->transparent, sharedMist->transparent)
+      << "a copy of the designed material";
 
   Data().Colors = {Color{1, 0, 0, 1}};
   Arm();

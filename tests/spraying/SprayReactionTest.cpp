@@ -3,8 +3,8 @@
 // success effects to the frame after the last spray, clearing the set, and the one report of the
 // outcome to the level manager.
 
-#include "SprayingTestSupport.h"
 #include "Common/Runtime/Scripts/QuorGameManager.h"
+#include "SprayingTestSupport.h"
 #include "_game/Scripts/Character/CharacterAnimationController.h"
 #include "_game/Scripts/Game/EnvironmentController.h"
 #include "_game/Scripts/Game/LevelManager.h"
@@ -61,7 +61,8 @@ class Reactions : public SprayWorld {
  protected:
   // Loads the main scene with `levelIndex` stored, puts the bottle in the data store as the bottle
   // pick would, and runs until the sequencer has played the reaction (the bottle is armed).
-  void StartLevel(int levelIndex, bool isFail, engine::List<Color> colors = {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}}) {
+  void StartLevel(int levelIndex, bool isFail,
+                  engine::List<Color> colors = {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}}) {
     storage->saved[game::LevelManager::LevelPrefName] = levelIndex;
     Load("scenes/Spray");
     bottle = &Find("PerfumeBottle");
@@ -150,7 +151,7 @@ struct OutcomeCase {
   const char* name;
   int levelIndex;  // 0: arm, 1: chest
   bool isFail;
-  int endFrames;   // after the last spray's action
+  int endFrames;  // after the last spray's action
   Waypoint endCamera;
   Color mist;
 };

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,17 +99,18 @@ inline ::testing::AssertionResult Near(engine::Vec3 got, engine::Vec3 want, floa
   engine::Vec3 d = got - want;
   if (std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance && std::fabs(d.z) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") is not within "
-                                       << tolerance << " of (" << want.x << ", " << want.y << ", " << want.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << got.x << ", " << got.y << ", " << got.z << ") is not within " << tolerance << " of ("
+         << want.x << ", " << want.y << ", " << want.z << ")";
 }
 
 inline ::testing::AssertionResult Near(engine::Color got, engine::Color want, float tolerance = 1e-5f) {
   if (std::fabs(got.r - want.r) <= tolerance && std::fabs(got.g - want.g) <= tolerance &&
       std::fabs(got.b - want.b) <= tolerance && std::fabs(got.a - want.a) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.r << ", " << got.g << ", " << got.b << ", " << got.a
-                                       << ") is not (" << want.r << ", " << want.g << ", " << want.b << ", "
-                                       << want.a << ")";
+  return ::testing::AssertionFailure()
+         << "(" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << ") is not (" << want.r << ", "
+         << want.g << ", " << want.b << ", " << want.a << ")";
 }
 
 // A world over the spraying fixtures, stepped at 60 frames per second.
@@ -187,7 +188,8 @@ class SprayWorld : public ::testing::Test {
   }
 
   engine::LogCapture log{world.log()};
-  std::shared_ptr<engine::RecordingHaptics> haptics = std::make_shared<engine::RecordingHaptics>(world.clock());
+  std::shared_ptr<engine::RecordingHaptics> haptics =
+      std::make_shared<engine::RecordingHaptics>(world.clock());
   std::shared_ptr<engine::MemorySettingsStorage> storage = std::make_shared<engine::MemorySettingsStorage>();
   engine::ContentLibrary library{DataDir(), Types()};
 };

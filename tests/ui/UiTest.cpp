@@ -70,7 +70,8 @@ TEST_F(UiTest, LayoutGroupsPlaceActiveChildrenInRowsFromTheTop) {
   layout.paddingLeft = 5;
   layout.paddingTop = 5;
   std::vector<RectTransform*> cells;
-  for (int i = 0; i < 4; ++i) cells.push_back(MakeElement(box, "Cell", {}).GetComponent<RectTransform>().get());
+  for (int i = 0; i < 4; ++i)
+    cells.push_back(MakeElement(box, "Cell", {}).GetComponent<RectTransform>().get());
   cells[2]->gameObject().SetActive(false);  // skipped: the others close up
   layout.Apply();
   EXPECT_EQ(cells[0]->rect(), (Rect{5, 245, 100, 50}));

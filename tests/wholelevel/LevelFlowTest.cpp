@@ -101,9 +101,9 @@ TEST_F(Shop, AnAllergicPourInOneLevelDoesNotFailTheNext) {
 
 TEST_F(Shop, ASecondLevelPlayedSinceStartUpBehavesLikeTheFirst) {
   struct Seen {
-    int pours = 0;            // frames of the flavour pick checked
-    int badButton = 0;        // the complete button bound or visible before its threshold
-    int icons = -1;           // request icons when the panel showed
+    int pours = 0;      // frames of the flavour pick checked
+    int badButton = 0;  // the complete button bound or visible before its threshold
+    int icons = -1;     // request icons when the panel showed
     bool womanInPlace = false, menHidden = false, funnelInPlace = false;
   };
   std::vector<Seen> seen(2);
@@ -120,7 +120,8 @@ TEST_F(Shop, ASecondLevelPlayedSinceStartUpBehavesLikeTheFirst) {
     if (s.icons < 0) s.icons = static_cast<int>(panel.FlavorsParent->children().size());
     const bool reached = panel.chosenElements().Count() >= panel.successFlavors().Count();
     auto group = panel.CompleteButton->GetComponent<engine::CanvasGroup>();
-    if (!reached && (panel.isButtonActive() || panel.CompleteButton->onClick.RuntimeCount() != 0 || group->alpha != 0))
+    if (!reached &&
+        (panel.isButtonActive() || panel.CompleteButton->onClick.RuntimeCount() != 0 || group->alpha != 0))
       ++s.badButton;
   });
   // Where everyone stands when the first mini-game of each level starts.
@@ -137,10 +138,15 @@ TEST_F(Shop, ASecondLevelPlayedSinceStartUpBehavesLikeTheFirst) {
     engine::Vec3 woman = facade.WomanAnimationController->transform().position();
     s.womanInPlace = std::abs(woman.x) < 0.05f && std::abs(woman.z - 0.9f) < 0.05f;
     s.menHidden = true;
-    for (auto& man : facade.ManAnimationControllers) s.menHidden = s.menHidden && !man->gameObject().activeInHierarchy();
+    for (auto& man : facade.ManAnimationControllers)
+      s.menHidden = s.menHidden && !man->gameObject().activeInHierarchy();
     ASSERT_TRUE(RunUntil([&] { return miniGames().size() > played + 1; }));  // the flavour pick
-    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(levels().GetGamesStatesManager()->FlavorBottleManager->activeItem()); }));
-    s.funnelInPlace = (game::EnvironmentController::Instance->Funnel->transform().position() - funnelPlace).Length() < 1e-4f;
+    ASSERT_TRUE(RunUntil([&] {
+      return static_cast<bool>(levels().GetGamesStatesManager()->FlavorBottleManager->activeItem());
+    }));
+    s.funnelInPlace =
+        (game::EnvironmentController::Instance->Funnel->transform().position() - funnelPlace).Length() <
+        1e-4f;
     ASSERT_TRUE(RunUntil([&] { return endings().size() == static_cast<std::size_t>(i + 1); }));
     EXPECT_TRUE(endings()[static_cast<std::size_t>(i)].success) << "level " << i;
     ASSERT_TRUE(RunUntil([&] { return starts().size() == static_cast<std::size_t>(i + 2); }));

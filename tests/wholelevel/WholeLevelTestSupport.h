@@ -151,9 +151,11 @@ class Shop : public ::testing::Test {
   game::QuorGameManager::GameEvents onComplete_{[this] { Ended(true); }};
   game::QuorGameManager::GameEvents onFail_{[this] { Ended(false); }};
   engine::Delegate<const std::string&, const char*> onPanel_{[this](const std::string& name, const char* op) {
-    if (name == "LevelCompleteCanvas" && std::string(op) == "show") screenShows_.push_back(world().clock().realTime());
+    if (name == "LevelCompleteCanvas" && std::string(op) == "show")
+      screenShows_.push_back(world().clock().realTime());
   }};
-  engine::Delegate<game::MiniGameType> onMiniGame_{[this](game::MiniGameType type) { miniGames_.push_back(type); }};
+  engine::Delegate<game::MiniGameType> onMiniGame_{
+      [this](game::MiniGameType type) { miniGames_.push_back(type); }};
 };
 
 }  // namespace wholelevel_test

@@ -15,7 +15,8 @@ class Singleton : public engine::Behaviour {
   static engine::Ref<T> Instance() {
     if (!instance_) instance_ = engine::FindObjectOfType<T>();
     if (!instance_)
-      engine::Log::Error("An instance of " + engine::FullTypeName<T>() + " is needed in the scene, but there is none.");
+      engine::Log::Error("An instance of " + engine::FullTypeName<T>() +
+                         " is needed in the scene, but there is none.");
     return instance_;
   }
 

@@ -19,7 +19,8 @@ void ConfettiUiController::Play() {
 }
 
 void ConfettiUiController::Stop() {
-  for (auto& system : Confetti) system->Stop(/*withChildren=*/true, engine::ParticleSystem::StopBehavior::StopEmitting);
+  for (auto& system : Confetti)
+    system->Stop(/*withChildren=*/true, engine::ParticleSystem::StopBehavior::StopEmitting);
 }
 
 }  // namespace game

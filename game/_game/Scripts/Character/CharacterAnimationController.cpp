@@ -25,7 +25,8 @@ void CharacterAnimationController::Awake() {
 
 game::WomanAnimationController& CharacterAnimationController::Woman() const {
   if (!WomanAnimationController)
-    throw engine::NullReferenceError(DisplayText() + " has no WomanAnimationController (no woman has been enabled)");
+    throw engine::NullReferenceError(DisplayText() +
+                                     " has no WomanAnimationController (no woman has been enabled)");
   return *WomanAnimationController;
 }
 
@@ -39,7 +40,8 @@ void CharacterAnimationController::GirlComeAnimation(Action action) {
 }
 
 void CharacterAnimationController::GirlIdleAnimation() {
-  engine::List<WomanAnimKey> idles{WomanAnimKey::Idle_2, WomanAnimKey::Idle_Bored, WomanAnimKey::Idle_Sweating};
+  engine::List<WomanAnimKey> idles{WomanAnimKey::Idle_2, WomanAnimKey::Idle_Bored,
+                                   WomanAnimKey::Idle_Sweating};
   auto& woman = Woman();
   woman.ControlRootMotionActivity(false);
   woman.Play(ListUtility::GetRandom(idles, false), 0.25f);

@@ -43,7 +43,8 @@ void FaceAnimationController::ResetStates() {
   for (int i = 0; i < _blendShapeLength; ++i) StartBlendShapeAnimation(0.25f, i, 0.0f);
 }
 
-void FaceAnimationController::StartAnimationState(const std::string& stateName, bool willReset, float animationTime) {
+void FaceAnimationController::StartAnimationState(const std::string& stateName, bool willReset,
+                                                  float animationTime) {
   if (willReset) ResetStates();
   auto state = FaceAnimationStateContainer->GetFaceAnimationState(stateName);
   if (!state) return;

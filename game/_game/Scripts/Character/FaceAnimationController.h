@@ -37,7 +37,9 @@ class FaceAnimationController : public engine::Behaviour {
 
   engine::Shared<game::FaceAnimationStateContainer> FaceAnimationStateContainer;
 
-  void VisitFields(engine::FieldVisitor& v) override { v("FaceAnimationStateContainer", FaceAnimationStateContainer); }
+  void VisitFields(engine::FieldVisitor& v) override {
+    v("FaceAnimationStateContainer", FaceAnimationStateContainer);
+  }
 
   // Starts expression `stateName`: with `willReset` every blend shape first goes to 0 over
   // 0.25 s (even when no expression bears the name); then each of the expression's targets

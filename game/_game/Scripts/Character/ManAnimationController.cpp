@@ -33,16 +33,20 @@ void ManAnimationController::Awake() {
   // What the come-and-kneel needs, named now rather than when it stops short at the kneel.
   std::string who = "ManAnimationController on '" + name() + "'";
   if (!HeartParticleSystem) engine::Log::Error(who + ": field 'HeartParticleSystem' is not set");
-  if (!_ringAnimationController) engine::Log::Error(who + ": no RingAnimationController on the object or below it");
+  if (!_ringAnimationController)
+    engine::Log::Error(who + ": no RingAnimationController on the object or below it");
 }
 
-std::string ManAnimationController::GetAnimStateName(ManAnimKey animKey) const { return engine::EnumName(animKey); }
+std::string ManAnimationController::GetAnimStateName(ManAnimKey animKey) const {
+  return engine::EnumName(animKey);
+}
 
 void ManAnimationController::Play(ManAnimKey animKey) {
   _animator->CrossFade(GetAnimStateName(animKey), _transitionTime);
   if (!_faceAnimationController) return;
   auto value = static_cast<int>(animKey);
-  if (value < 0 || value > static_cast<int>(ManAnimKey::walk)) throw engine::ArgumentOutOfRangeError("animKey");
+  if (value < 0 || value > static_cast<int>(ManAnimKey::walk))
+    throw engine::ArgumentOutOfRangeError("animKey");
   if (const char* expression = ExpressionOf(animKey))
     _faceAnimationController->StartAnimationState(expression, true, 1.0f);
 }

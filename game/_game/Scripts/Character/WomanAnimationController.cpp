@@ -41,14 +41,18 @@ void WomanAnimationController::Awake() {
 
 void WomanAnimationController::OnEnable() {
   // The facade always drives the woman enabled last.
-  CharacterAnimationController::Instance->WomanAnimationController = engine::Ref<WomanAnimationController>(this);
+  CharacterAnimationController::Instance->WomanAnimationController =
+      engine::Ref<WomanAnimationController>(this);
 }
 
-std::string WomanAnimationController::GetAnimStateName(WomanAnimKey animKey) const { return engine::EnumName(animKey); }
+std::string WomanAnimationController::GetAnimStateName(WomanAnimKey animKey) const {
+  return engine::EnumName(animKey);
+}
 
 void WomanAnimationController::Play(WomanAnimKey animKey, float transitionTime) {
   auto value = static_cast<int>(animKey);
-  if (value < 0 || value > static_cast<int>(WomanAnimKey::Exited_Clipped)) throw engine::ArgumentOutOfRangeError("animKey");
+  if (value < 0 || value > static_cast<int>(WomanAnimKey::Exited_Clipped))
+    throw engine::ArgumentOutOfRangeError("animKey");
   if (const char* expression = ExpressionOf(animKey))
     _faceAnimationController->StartAnimationState(expression, true, 1.0f);
   _animator->CrossFade(GetAnimStateName(animKey), transitionTime);

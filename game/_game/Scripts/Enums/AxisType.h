@@ -18,10 +18,8 @@ enum class AxisType : std::int32_t {
 constexpr std::string_view EnumTypeName(AxisType) { return "AxisType"; }
 constexpr auto EnumEntries(AxisType) {
   return std::array{
-      std::pair{AxisType::None, std::string_view("None")},
-      std::pair{AxisType::X, std::string_view("X")},
-      std::pair{AxisType::Y, std::string_view("Y")},
-      std::pair{AxisType::Z, std::string_view("Z")}};
+      std::pair{AxisType::None, std::string_view("None")}, std::pair{AxisType::X, std::string_view("X")},
+      std::pair{AxisType::Y, std::string_view("Y")}, std::pair{AxisType::Z, std::string_view("Z")}};
 }
 
 }  // namespace game

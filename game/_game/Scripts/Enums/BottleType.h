@@ -17,11 +17,10 @@ enum class BottleType : std::int32_t {
 
 constexpr std::string_view EnumTypeName(BottleType) { return "BottleType"; }
 constexpr auto EnumEntries(BottleType) {
-  return std::array{
-      std::pair{BottleType::Aurevo, std::string_view("Aurevo")},
-      std::pair{BottleType::MarivelNo5, std::string_view("MarivelNo5")},
-      std::pair{BottleType::MissVelmira, std::string_view("MissVelmira")},
-      std::pair{BottleType::Perfume35, std::string_view("Perfume35")}};
+  return std::array{std::pair{BottleType::Aurevo, std::string_view("Aurevo")},
+                    std::pair{BottleType::MarivelNo5, std::string_view("MarivelNo5")},
+                    std::pair{BottleType::MissVelmira, std::string_view("MissVelmira")},
+                    std::pair{BottleType::Perfume35, std::string_view("Perfume35")}};
 }
 
 }  // namespace game

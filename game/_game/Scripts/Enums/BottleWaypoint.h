@@ -30,24 +30,27 @@ enum class BottleWaypoint : std::int32_t {
 
 constexpr std::string_view EnumTypeName(BottleWaypoint) { return "BottleWaypoint"; }
 constexpr auto EnumEntries(BottleWaypoint) {
-  return std::array{
-      std::pair{BottleWaypoint::FlavorBottleUp, std::string_view("FlavorBottleUp")},
-      std::pair{BottleWaypoint::FlavorBottleRightTopOnPerfumeBottle, std::string_view("FlavorBottleRightTopOnPerfumeBottle")},
-      std::pair{BottleWaypoint::FlavorBottleRightTopDownOnPerfumeBottle, std::string_view("FlavorBottleRightTopDownOnPerfumeBottle")},
-      std::pair{BottleWaypoint::FlavorBottleLeftTopOnPerfumeBottle, std::string_view("FlavorBottleLeftTopOnPerfumeBottle")},
-      std::pair{BottleWaypoint::FlavorBottleLeftTopDownOnPerfumeBottle, std::string_view("FlavorBottleLeftTopDownOnPerfumeBottle")},
-      std::pair{BottleWaypoint::MarivelArmPose, std::string_view("MarivelArmPose")},
-      std::pair{BottleWaypoint::Perfume35ArmPose, std::string_view("Perfume35ArmPose")},
-      std::pair{BottleWaypoint::MarivelChestPose, std::string_view("MarivelChestPose")},
-      std::pair{BottleWaypoint::Perfume35ChestPose, std::string_view("Perfume35ChestPose")},
-      std::pair{BottleWaypoint::MarivelChestPose1, std::string_view("MarivelChestPose1")},
-      std::pair{BottleWaypoint::MarivelChestPose2, std::string_view("MarivelChestPose2")},
-      std::pair{BottleWaypoint::Perfume35ChestPose1, std::string_view("Perfume35ChestPose1")},
-      std::pair{BottleWaypoint::Perfume35ChestPose2, std::string_view("Perfume35ChestPose2")},
-      std::pair{BottleWaypoint::MarivelArmPose2, std::string_view("MarivelArmPose2")},
-      std::pair{BottleWaypoint::MarivelArmPose3, std::string_view("MarivelArmPose3")},
-      std::pair{BottleWaypoint::Perfume35ArmPose2, std::string_view("Perfume35ArmPose2")},
-      std::pair{BottleWaypoint::Perfume35ArmPose3, std::string_view("Perfume35ArmPose3")}};
+  return std::array{std::pair{BottleWaypoint::FlavorBottleUp, std::string_view("FlavorBottleUp")},
+                    std::pair{BottleWaypoint::FlavorBottleRightTopOnPerfumeBottle,
+                              std::string_view("FlavorBottleRightTopOnPerfumeBottle")},
+                    std::pair{BottleWaypoint::FlavorBottleRightTopDownOnPerfumeBottle,
+                              std::string_view("FlavorBottleRightTopDownOnPerfumeBottle")},
+                    std::pair{BottleWaypoint::FlavorBottleLeftTopOnPerfumeBottle,
+                              std::string_view("FlavorBottleLeftTopOnPerfumeBottle")},
+                    std::pair{BottleWaypoint::FlavorBottleLeftTopDownOnPerfumeBottle,
+                              std::string_view("FlavorBottleLeftTopDownOnPerfumeBottle")},
+                    std::pair{BottleWaypoint::MarivelArmPose, std::string_view("MarivelArmPose")},
+                    std::pair{BottleWaypoint::Perfume35ArmPose, std::string_view("Perfume35ArmPose")},
+                    std::pair{BottleWaypoint::MarivelChestPose, std::string_view("MarivelChestPose")},
+                    std::pair{BottleWaypoint::Perfume35ChestPose, std::string_view("Perfume35ChestPose")},
+                    std::pair{BottleWaypoint::MarivelChestPose1, std::string_view("MarivelChestPose1")},
+                    std::pair{BottleWaypoint::MarivelChestPose2, std::string_view("MarivelChestPose2")},
+                    std::pair{BottleWaypoint::Perfume35ChestPose1, std::string_view("Perfume35ChestPose1")},
+                    std::pair{BottleWaypoint::Perfume35ChestPose2, std::string_view("Perfume35ChestPose2")},
+                    std::pair{BottleWaypoint::MarivelArmPose2, std::string_view("MarivelArmPose2")},
+                    std::pair{BottleWaypoint::MarivelArmPose3, std::string_view("MarivelArmPose3")},
+                    std::pair{BottleWaypoint::Perfume35ArmPose2, std::string_view("Perfume35ArmPose2")},
+                    std::pair{BottleWaypoint::Perfume35ArmPose3, std::string_view("Perfume35ArmPose3")}};
 }
 
 }  // namespace game

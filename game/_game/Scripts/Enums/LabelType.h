@@ -17,11 +17,10 @@ enum class LabelType : std::int32_t {
 
 constexpr std::string_view EnumTypeName(LabelType) { return "LabelType"; }
 constexpr auto EnumEntries(LabelType) {
-  return std::array{
-      std::pair{LabelType::Perfume35, std::string_view("Perfume35")},
-      std::pair{LabelType::MissVelmira, std::string_view("MissVelmira")},
-      std::pair{LabelType::MarivelNo5, std::string_view("MarivelNo5")},
-      std::pair{LabelType::Aurevo, std::string_view("Aurevo")}};
+  return std::array{std::pair{LabelType::Perfume35, std::string_view("Perfume35")},
+                    std::pair{LabelType::MissVelmira, std::string_view("MissVelmira")},
+                    std::pair{LabelType::MarivelNo5, std::string_view("MarivelNo5")},
+                    std::pair{LabelType::Aurevo, std::string_view("Aurevo")}};
 }
 
 }  // namespace game

@@ -18,7 +18,9 @@ class MiniGame : public engine::Behaviour {
 
  private:
   // Plays this mini-game on its own, with nothing to call afterwards.
-  void PlayButton() { Play([] {}); }
+  void PlayButton() {
+    Play([] {});
+  }
 };
 
 }  // namespace game

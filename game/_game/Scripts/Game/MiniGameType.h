@@ -19,13 +19,12 @@ enum class MiniGameType : std::int32_t {
 
 constexpr std::string_view EnumTypeName(MiniGameType) { return "MiniGameType"; }
 constexpr auto EnumEntries(MiniGameType) {
-  return std::array{
-      std::pair{MiniGameType::None, std::string_view("None")},
-      std::pair{MiniGameType::PerfumeBottlePick, std::string_view("PerfumeBottlePick")},
-      std::pair{MiniGameType::FlavorPick, std::string_view("FlavorPick")},
-      std::pair{MiniGameType::Arm, std::string_view("Arm")},
-      std::pair{MiniGameType::Chest, std::string_view("Chest")},
-      std::pair{MiniGameType::LabelPick, std::string_view("LabelPick")}};
+  return std::array{std::pair{MiniGameType::None, std::string_view("None")},
+                    std::pair{MiniGameType::PerfumeBottlePick, std::string_view("PerfumeBottlePick")},
+                    std::pair{MiniGameType::FlavorPick, std::string_view("FlavorPick")},
+                    std::pair{MiniGameType::Arm, std::string_view("Arm")},
+                    std::pair{MiniGameType::Chest, std::string_view("Chest")},
+                    std::pair{MiniGameType::LabelPick, std::string_view("LabelPick")}};
 }
 
 }  // namespace game

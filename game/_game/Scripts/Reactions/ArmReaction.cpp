@@ -15,8 +15,10 @@ constexpr float InsideBlushTime = 1.0f;
 void ArmReaction::PlaySprayPose() { CharacterAnimationController::Instance->GirlArmAnimation(); }
 
 void ArmReaction::PlayBlush() {
-  if (BlushOutsideImage) engine::Tweens::Scale(*BlushOutsideImage, 1.0f, OutsideBlushTime).SetDelay(OutsideBlushDelay);
-  if (BlushInsideImage) engine::Tweens::Scale(*BlushInsideImage, 1.0f, InsideBlushTime).SetDelay(InsideBlushDelay);
+  if (BlushOutsideImage)
+    engine::Tweens::Scale(*BlushOutsideImage, 1.0f, OutsideBlushTime).SetDelay(OutsideBlushDelay);
+  if (BlushInsideImage)
+    engine::Tweens::Scale(*BlushInsideImage, 1.0f, InsideBlushTime).SetDelay(InsideBlushDelay);
 }
 
 }  // namespace game

@@ -11,7 +11,8 @@ namespace {
 void PlayAfter(const engine::List<engine::Ref<engine::ParticleSystem>>& systems, float delay) {
   for (const auto& system : systems) {
     engine::Tweens::DelayedCall(
-        delay, [system] {
+        delay,
+        [system] {
           if (system) system->Play();
         },
         /*ignoreTimeScale=*/true);
@@ -26,7 +27,9 @@ engine::Tween ReactionParticlesController::PlayFail() {
     if (!object) continue;
     const float targetScale = engine::Random::Range(FailTargetScale.x, FailTargetScale.y);
     const float delay = engine::Random::Range(FailObjectMinDelay, FailObjectMaxDelay);
-    engine::Tweens::Scale(*object, targetScale, FailObjectGrowTime).SetEase(engine::Ease::OutBounce).SetDelay(delay);
+    engine::Tweens::Scale(*object, targetScale, FailObjectGrowTime)
+        .SetEase(engine::Ease::OutBounce)
+        .SetDelay(delay);
   }
   return engine::Tweens::DelayedCall(FailDuration, [] {});
 }

@@ -36,7 +36,8 @@ void SprayReaction::Play(Action /*finishAction*/) {
                                                    (*poses)[0].BottleWaypoint, BottleMoveTime);
   } else {
     // The bottle stays where it is; it is still armed, so the level can end.
-    engine::Log::Warning(DisplayText() + ": the bottle record has no pose for mini-game " + engine::EnumName(type));
+    engine::Log::Warning(DisplayText() + ": the bottle record has no pose for mini-game " +
+                         engine::EnumName(type));
   }
   CameraManager::Instance->GoToWaypoint(BaseCamera);
 
@@ -74,7 +75,8 @@ void SprayReaction::Success() {
 
 engine::Tween SprayReaction::EffectEnd(bool isFail) {
   using Effects = game::ReactionParticlesController;
-  if (ReactionParticlesController) return isFail ? ReactionParticlesController->PlayFail() : ReactionParticlesController->PlaySuccess();
+  if (ReactionParticlesController)
+    return isFail ? ReactionParticlesController->PlayFail() : ReactionParticlesController->PlaySuccess();
   // Without effects the reaction still lasts as long as they would have.
   engine::Log::Warning(DisplayText() + ": ReactionParticlesController is not set; no effects play");
   return engine::Tweens::DelayedCall(isFail ? Effects::FailDuration : Effects::SuccessDuration, [] {});
@@ -94,7 +96,8 @@ void SprayReaction::RemoveSetup(bool isFail) {
   // Each step that fails is reported and passed over: the outcome must still reach the level
   // manager, or the level would never end.
   engine::World& w = world();
-  w.Guard(this, "RemoveSetup camera", [&] { CameraManager::Instance->GoToWaypoint(isFail ? FailEndCamera : SuccessEndCamera); });
+  w.Guard(this, "RemoveSetup camera",
+          [&] { CameraManager::Instance->GoToWaypoint(isFail ? FailEndCamera : SuccessEndCamera); });
 
   // A level without a flavour pick has nothing to hide here.
   if (auto manager = LevelManager::Instance->GetGamesStatesManager()) {

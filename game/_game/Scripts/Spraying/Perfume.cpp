@@ -44,10 +44,11 @@ void Perfume::UnPlugCapElements(Action completeAction) {
   MoveCaps(*this, PerfumeCaps, engine::Vec3{0, 1, 0});
   // The caps are hidden through their own handles, so the call back comes even if the bottle
   // went away meanwhile.
-  engine::Tweens::DelayedCall(CapAnimationTime, [caps = PerfumeCaps, completeAction = std::move(completeAction)] {
-    SetCapsActive(caps, false);
-    if (completeAction) completeAction();
-  });
+  engine::Tweens::DelayedCall(CapAnimationTime,
+                              [caps = PerfumeCaps, completeAction = std::move(completeAction)] {
+                                SetCapsActive(caps, false);
+                                if (completeAction) completeAction();
+                              });
 }
 
 void Perfume::PlugCapElements(Action completeAction) {

@@ -69,7 +69,9 @@ class PerfumeSprayController : public engine::Behaviour {
   // This bottle's own mist and spray-line materials (empty when the renderer lacks them).
   const engine::Shared<engine::Material>& sprayMaterial() const { return _sprayMaterial; }
   const engine::Shared<engine::Material>& sprayLineMaterial() const { return _sprayLineMaterial; }
-  const engine::List<BottleWaypointAndTimeTuple>& bottleWaypoints() const { return _bottleWaypointAndTimeTuples; }
+  const engine::List<BottleWaypointAndTimeTuple>& bottleWaypoints() const {
+    return _bottleWaypointAndTimeTuples;
+  }
   int positionIndex() const { return _positionIndex; }
 
   void VisitFields(engine::FieldVisitor& v) override {

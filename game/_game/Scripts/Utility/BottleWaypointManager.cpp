@@ -13,7 +13,8 @@ void BottleWaypointManager::Awake() {
 }
 
 const BottleWaypointSo& BottleWaypointManager::FindPose(BottleWaypoint waypointName) const {
-  if (!BottleWaypointContainer) throw engine::NullReferenceError(DisplayText() + " has no BottleWaypointContainer");
+  if (!BottleWaypointContainer)
+    throw engine::NullReferenceError(DisplayText() + " has no BottleWaypointContainer");
   const std::string name = engine::EnumName(waypointName);
   for (const auto& pose : BottleWaypointContainer->BottleWaypointSos)
     if (pose && pose->name == name) return *pose;
@@ -43,8 +44,8 @@ void BottleWaypointManager::MoveWithPhysic(engine::Ref<engine::Rigidbody> rb, Bo
   });
 }
 
-void BottleWaypointManager::MoveWithTween(engine::Ref<engine::Transform> targetTransform, BottleWaypoint waypointName,
-                                          float time) {
+void BottleWaypointManager::MoveWithTween(engine::Ref<engine::Transform> targetTransform,
+                                          BottleWaypoint waypointName, float time) {
   const BottleWaypointSo& pose = FindPose(waypointName);
   engine::Transform& t = *targetTransform;
   engine::Tweens::Move(t, pose.Position, time);

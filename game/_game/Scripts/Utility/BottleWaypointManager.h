@@ -28,7 +28,9 @@ class BottleWaypointManager : public engine::Behaviour {
   // Tweens position, rotation and scale to the pose together over `time`, default ease.
   void MoveWithTween(engine::Ref<engine::Transform> targetTransform, BottleWaypoint waypointName, float time);
 
-  void VisitFields(engine::FieldVisitor& v) override { v("BottleWaypointContainer", BottleWaypointContainer); }
+  void VisitFields(engine::FieldVisitor& v) override {
+    v("BottleWaypointContainer", BottleWaypointContainer);
+  }
 
  protected:
   void Awake() override;

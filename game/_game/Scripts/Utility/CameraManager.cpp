@@ -29,8 +29,9 @@ engine::Tween CameraManager::GoToWaypoint(Waypoint value) {
   _currentWaypoint = value;
   engine::Shared<WaypointSO> waypoint = FindWaypoint(value);
   if (!waypoint)
-    throw engine::NullReferenceError("No camera view named " + name + " in " +
-                                     (WaypointContainer->path.empty() ? WaypointContainer->name : WaypointContainer->path));
+    throw engine::NullReferenceError(
+        "No camera view named " + name + " in " +
+        (WaypointContainer->path.empty() ? WaypointContainer->name : WaypointContainer->path));
   engine::Tweens::Move(transform(), waypoint->Position, AnimationTime);
   engine::Tweens::Rotate(transform(), waypoint->Rotation, AnimationTime);
   engine::Ref<engine::Camera> camera = engine::Camera::main();

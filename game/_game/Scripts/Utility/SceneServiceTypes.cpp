@@ -17,7 +17,8 @@ void RegisterSceneServiceTypes(engine::TypeRegistry& r) {
   engine::RegisterSceneTypes(r);
   // The fluid components the camera manager and the light controller fetch; left as they are
   // when the fluid registers them itself.
-  if (!r.FindComponent("CameraFluidRenderer")) r.RegisterComponent<engine::CameraFluidRenderer>("CameraFluidRenderer");
+  if (!r.FindComponent("CameraFluidRenderer"))
+    r.RegisterComponent<engine::CameraFluidRenderer>("CameraFluidRenderer");
   if (!r.FindComponent("FluidShadowMap")) r.RegisterComponent<engine::FluidShadowMap>("FluidShadowMap");
 
   r.RegisterRecord<WaypointSO>("WaypointSO");

@@ -83,7 +83,8 @@ void PerfumeBottleUIPicker::BottlePick(game::BottleType bottleType) {
 void PerfumeBottleUIPicker::CreateNewBottle(game::BottleType bottleType) {
   _liveBottleType = bottleType;
   engine::Shared<game::PerfumeBottleSo> record = PerfumeBottleListSo->GetPerfumeBottleSo(bottleType);
-  engine::Ref<engine::GameObject> bottle = engine::Instantiate(record->Bottle, record->Position, record->Rotation);
+  engine::Ref<engine::GameObject> bottle =
+      engine::Instantiate(record->Bottle, record->Position, record->Rotation);
   _liveBottle = engine::Ref<engine::Transform>(&bottle->transform());
   _livePerfume = bottle->GetComponent<game::Perfume>();
 
