@@ -147,8 +147,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     err << "sillage: --content " << o.session.contentDir.string() << " holds no scenes/main.json\n";
     return 1;
   }
-  if (!given.count("--headless"))
-    err << "sillage: the game window is not built yet; running the headless runner instead\n";
+  if (!given.count("--headless")) {
+    // Without a window nobody could play, so the built-in player plays unless told otherwise.
+    const bool player = o.autoplay.empty() && o.scriptFile.empty();
+    if (player) o.autoplay = "success";
+    err << "sillage: the game window is not built yet; running the headless runner"
+        << (player ? " with the built-in player (--autoplay success)" : "") << " instead\n";
+  }
   o.progress = o.levels > 1 && isatty(STDERR_FILENO) && o.traceFile != "-";
   return static_cast<int>(RunHeadless(o, out, err));
 }

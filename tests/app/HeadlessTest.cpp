@@ -132,7 +132,7 @@ TEST_F(HeadlessTest, AutoplayEndsLevelsAsItsPolicyNames) {
     const char* policy;
     int levels;
     const char* seed;
-  } cases[] = {{"success", 2, "1"}, {"fail", 2, "1"}, {"random", 5, "4"}};
+  } cases[] = {{"success", 4, "1"}, {"fail", 2, "1"}, {"random", 5, "4"}};  // success: every shipped level
   for (const Case& c : cases) {
     SCOPED_TRACE(c.policy);
     fs::remove_all(Data());
@@ -164,6 +164,17 @@ TEST_F(HeadlessTest, AutoplayEndsLevelsAsItsPolicyNames) {
     ASSERT_TRUE(stored) << "the level index is stored";
     EXPECT_EQ(nlohmann::json::parse(stored)["LevelIndex"], expectedIndex);
   }
+}
+
+TEST_F(HeadlessTest, WithoutAWindowTheBuiltInPlayerPlaysUnlessTold) {
+  Outcome played = Sillage({"--data-dir", Data()});
+  EXPECT_EQ(played.code, 0) << played.err;
+  EXPECT_NE(played.err.find("--autoplay success"), std::string::npos) << played.err;
+  EXPECT_NE(played.out.find("level 0 (record 0): success after"), std::string::npos) << played.out;
+
+  Outcome told = Sillage({"--autoplay", "fail", "--data-dir", Data()});
+  EXPECT_EQ(told.err.find("--autoplay success"), std::string::npos) << told.err;
+  EXPECT_NE(told.out.find("level 1 (record 1): fail after"), std::string::npos) << told.out;
 }
 
 TEST_F(HeadlessTest, ScriptParsing) {
