@@ -3,6 +3,7 @@
 #include "backends/BackgroundHttpClient.h"
 #include "backends/FileSettingsStorage.h"
 #include "engine/core/Services.h"
+#include "engine/services/LocalSdks.h"
 #include "engine/services/RecordingHaptics.h"
 #include "game/GameTypes.h"
 
@@ -21,6 +22,8 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   // Without a window, pulses are recorded (and traced); requests go out for real.
   world_->services().Set<engine::Haptics>(std::make_shared<engine::RecordingHaptics>(world_->clock()));
   world_->services().Set<engine::HttpClient>(std::make_shared<engine::BackgroundHttpClient>(*world_));
+  // The outside SDKs are stood in for locally; their events go to the session's observers.
+  engine::LocalSdks::Install(*world_);
   content_ = std::make_unique<engine::ContentLibrary>(options.contentDir);
   engine::ContentLibrary::SetCurrent(content_.get());
 }

@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "CommonPackageFiles/App.h"
 #include "Common/Runtime/Scripts/ScriptableObjects/CameraSettings.h"
 #include "Common/Runtime/Scripts/ScriptableObjects/Variables/EventVar.h"
 #include "Common/Runtime/Scripts/ScriptableObjects/Variables/ValueVariables.h"
@@ -66,6 +67,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<LevelManager>("LevelManager");
   r.RegisterComponent<GameStatesManager>("GameStatesManager");
   r.RegisterComponent<DataStore>("DataStore");
+  r.RegisterComponent<App>("App");
   RegisterHapticTypes(r);
 
   // Fading panels, the level-complete screen and confetti, the bottle pick and the label pick.
