@@ -1,10 +1,10 @@
 #include "GameTypes.h"
 
-#include "CommonPackageFiles/App.h"
 #include "Common/Runtime/Scripts/ScriptableObjects/CameraSettings.h"
 #include "Common/Runtime/Scripts/ScriptableObjects/Variables/EventVar.h"
 #include "Common/Runtime/Scripts/ScriptableObjects/Variables/ValueVariables.h"
 #include "Common/Runtime/Scripts/Utility/QuorProjectConfig.h"
+#include "CommonPackageFiles/App.h"
 #include "TapticsQuor/Runtime/HapticTypes.h"
 #include "_game/Scripts/Character/CharacterTypes.h"
 #include "_game/Scripts/FlavorPick/FlavorPickTypes.h"
@@ -17,6 +17,7 @@
 #include "_game/Scripts/ScriptableObjects/LevelSo.h"
 #include "_game/Scripts/ScriptableObjects/PerfumeBottleSo.h"
 #include "_game/Scripts/Spraying/SprayingTypes.h"
+#include "_game/Scripts/UI/InterfaceHelperTypes.h"
 #include "_game/Scripts/UI/PanelAndPickerTypes.h"
 #include "_game/Scripts/Utility/SceneServiceTypes.h"
 #include "engine/fluid/FluidTypes.h"
@@ -72,6 +73,9 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
 
   // Fading panels, the level-complete screen and confetti, the bottle pick and the label pick.
   RegisterPanelAndPickerTypes(r);
+
+  // Typewriter and hovering text, banner, button bounce, container resizing, tutorial hand.
+  RegisterInterfaceHelperTypes(r);
 
   // The flavour pick, its bottles, and the customer request panel with its icons.
   RegisterFlavorPickTypes(r);

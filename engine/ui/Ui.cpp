@@ -56,8 +56,12 @@ Rect RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
-  // A canvas's own object spans the whole canvas.
-  if (auto c = gameObject().GetComponent<Canvas>(); c && !transform().parent()) return c->rect();
+  // A canvas's own object spans the whole canvas, unless it is laid out inside another
+  // rectangle: at the root, and under scene objects that are no rectangles (a level's panels).
+  if (auto c = gameObject().GetComponent<Canvas>()) {
+    Transform* parent = transform().parent();
+    if (!parent || !parent->gameObject().GetComponent<RectTransform>()) return c->rect();
+  }
   Rect p = parentRect();
   float ax0 = p.x + p.width * anchorMin.x, ax1 = p.x + p.width * anchorMax.x;
   float ay0 = p.y + p.height * anchorMin.y, ay1 = p.y + p.height * anchorMax.y;

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/ui/Ui.h"
@@ -56,6 +58,29 @@ TEST_F(UiTest, RectanglesFollowAnchorsPivotAndOffsets) {
   // Moving the top edge keeps the bottom one.
   b.SetOffsetMax({150, 300});
   EXPECT_EQ(b.rect(), (Rect{210, 120, 300, 200}));
+}
+
+TEST_F(UiTest, ACanvasUnderSceneObjectsSpansItsWholeArea) {
+  // A level's panel: a canvas beneath plain scene objects, as a template puts it.
+  GameObject& level = world.CreateObject("Level");
+  GameObject& game = world.CreateObject("MiniGame", &level.transform());
+  GameObject& canvas = world.CreateObject("Canvas", &game.transform());
+  canvas.AddComponent<Canvas>().referenceResolution = {720, 1280};
+  auto& own = canvas.AddComponent<RectTransform>();
+  EXPECT_EQ(own.rect(), (Rect{0, 0, 720, 1280}));
+  GameObject& button = world.CreateObject("Button", &canvas.transform());
+  auto& b = button.AddComponent<RectTransform>();
+  b.anchorMin = b.anchorMax = {0.5f, 0};
+  b.anchoredPosition = {0, 140};
+  b.sizeDelta = {300, 110};
+  EXPECT_EQ(b.rect(), (Rect{210, 85, 300, 110}));
+
+  // A canvas laid out inside another rectangle stays a rectangle of its parent.
+  GameObject& inner = world.CreateObject("Inner", &canvas.transform());
+  inner.AddComponent<Canvas>();
+  auto& r = inner.AddComponent<RectTransform>();
+  r.sizeDelta = {100, 50};
+  EXPECT_EQ(r.rect(), (Rect{310, 615, 100, 50}));
 }
 
 TEST_F(UiTest, LayoutGroupsPlaceActiveChildrenInRowsFromTheTop) {
@@ -153,6 +178,40 @@ TEST_F(UiTest, PointerGoesToTheTopmostElementAndClicksOnReleaseOverIt) {
   back.AddComponent<CanvasGroup>().blocksRaycasts = false;
   EXPECT_FALSE(ui.Raycast({150, 150}));
   EXPECT_FALSE(ui.PointerDown({150, 150}));  // the pointer is the 3D scene's
+}
+
+TEST_F(UiTest, PressAndReleaseReachEveryHandlerOnThePressedObject) {
+  // A second handler beside the button, as the button bounce sits.
+  struct Recorder : Behaviour, PointerDownHandler, PointerUpHandler {
+    std::vector<std::string>* calls = nullptr;
+    void OnPointerDown() override { calls->push_back("down"); }
+    void OnPointerUp() override { calls->push_back("up"); }
+  };
+  GameObject& canvas = MakeCanvas("Canvas");
+  GameObject& button = MakeElement(canvas, "Button", {100, 100, 200, 100});
+  std::vector<std::string> calls;
+  button.AddComponent<Button>().onClick.AddListener([&] { calls.push_back("click"); });
+  button.AddComponent<Recorder>().calls = &calls;
+  // A caption over the button takes the ray; the press goes to the button's object above it.
+  GameObject& caption = MakeElement(button, "Caption", {0, 0, 200, 100});
+  caption.GetComponent<Image>()->raycastTarget = true;
+  UiEvents& ui = UiEvents::Of(world);
+  ASSERT_EQ(ui.Raycast({150, 150})->name(), "Caption");
+
+  ui.PointerDown({150, 150});
+  ui.PointerUp({150, 150});
+  EXPECT_EQ(calls, (std::vector<std::string>{"down", "up", "click"}));
+
+  // Released elsewhere: the pressed object still hears the release, without a click.
+  calls.clear();
+  ui.PointerDown({150, 150});
+  ui.PointerUp({600, 600});
+  EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"}));
+
+  // The headless runner's click goes the same way.
+  calls.clear();
+  EXPECT_TRUE(ui.ClickObject(button));
+  EXPECT_EQ(calls, (std::vector<std::string>{"down", "up", "click"}));
 }
 
 TEST_F(UiTest, FadesRunOnTheClock) {
