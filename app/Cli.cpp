@@ -3,12 +3,17 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 
+#include "app/AnalyticsCommand.h"
 #include "app/GameSenseCommand.h"
 #include "app/Headless.h"
+#include "app/WindowRun.h"
+#include "backends/AnalyticsForwarder.h"
 #include "backends/FileSettingsStorage.h"
 
 #ifndef SILLAGE_VERSION
@@ -21,11 +26,14 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: sillage [options]
        sillage gamesense [--config PATH]   try the desktop mouse haptics (SteelSeries GameSense)
+       sillage analytics [--data-dir DIR] [--json]
+                                           report the levels' starts, failures and completions
 
 Sillage: make each customer a perfume she is not allergic to.
 
 Options:
-  --headless            run without a window (the only mode until the window is built)
+  --headless            run without a window (default: a window to play in, or headless
+                        with the built-in player when no display can be opened)
   --levels N            stop after N levels have ended and the next was loaded (default 1)
   --autoplay POLICY     built-in player: success, fail or random
   --script FILE         play the commands of FILE (wait S, tap NAME, click NAME, timescale X)
@@ -33,8 +41,15 @@ Options:
   --seed N              seed of the shared random generator (default 1)
   --fps N               frames per second of the virtual clock (default 60)
   --max-seconds S       stop with exit code 3 after S seconds of game time (default 600)
-  --data-dir DIR        where stored settings live (default: the user's data directory)
+  --data-dir DIR        where stored settings and the analytics store live
+                        (default: the user's data directory)
+  --analytics-url URL   also send the analytics events to this collector (http:// only);
+                        SILLAGE_ANALYTICS_URL sets it too, the flag wins
   --content DIR         the content root (default: the shipped content)
+  --screenshot FILE     render offscreen (no display needed) after --at seconds of game time
+                        of what --autoplay or --script plays, write a PNG and exit
+  --at SECONDS          game time of the screenshot (default 0)
+  --size WxH            screenshot size in pixels (default 720x1280)
   --help                show this help
   --version             show the version
 
@@ -46,10 +61,15 @@ struct Flag {
 };
 
 const std::map<std::string, Flag> kFlags = {
-    {"--headless", {false}}, {"--levels", {true}},  {"--autoplay", {true}}, {"--script", {true}},
-    {"--trace", {true}},     {"--seed", {true}},    {"--fps", {true}},      {"--max-seconds", {true}},
-    {"--data-dir", {true}},  {"--content", {true}}, {"--help", {false}},    {"--version", {false}},
+    {"--headless", {false}},     {"--levels", {true}},  {"--autoplay", {true}}, {"--script", {true}},
+    {"--trace", {true}},         {"--seed", {true}},    {"--fps", {true}},      {"--max-seconds", {true}},
+    {"--data-dir", {true}},      {"--content", {true}}, {"--help", {false}},    {"--version", {false}},
+    {"--analytics-url", {true}},
+    {"--screenshot", {true}},    {"--at", {true}},      {"--size", {true}},
 };
+
+// The collector address when no --analytics-url is given.
+constexpr const char* kAnalyticsUrlVariable = "SILLAGE_ANALYTICS_URL";
 
 // The executable's own path, to find content installed beside it.
 const char* g_argv0 = nullptr;
@@ -67,6 +87,8 @@ std::optional<T> ParseNumber(const std::string& s) {
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (!args.empty() && args[0] == "gamesense")
     return RunGameSense(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  if (!args.empty() && args[0] == "analytics")
+    return RunAnalytics(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   std::map<std::string, std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string a = args[i], value;
@@ -139,6 +161,22 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (given.count("--script")) o.scriptFile = given["--script"];
   if (given.count("--trace")) o.traceFile = given["--trace"];
+  if (given.count("--analytics-url")) {
+    if (std::string why = engine::CheckCollectorUrl(given["--analytics-url"]); !why.empty()) {
+      err << "sillage: --analytics-url " << why << ", got '"
+          << engine::CollectorUrlForMessages(given["--analytics-url"]) << "'\n";
+      return 1;
+    }
+    o.analyticsUrl = given["--analytics-url"];
+  } else if (const char* url = std::getenv(kAnalyticsUrlVariable); url && *url) {
+    // A bad setting does not stop the game: it runs on and keeps its events in the store.
+    if (std::string why = engine::CheckCollectorUrl(url); !why.empty()) {
+      err << "sillage: warning: " << kAnalyticsUrlVariable << " " << why << " (got '"
+          << engine::CollectorUrlForMessages(url) << "'); analytics events stay in the store\n";
+    } else {
+      o.analyticsUrl = url;
+    }
+  }
   o.session.contentDir =
       given.count("--content") ? std::filesystem::path(given["--content"]) : DefaultContentDirectory(g_argv0);
   o.session.dataDir =
@@ -147,11 +185,46 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     err << "sillage: --content " << o.session.contentDir.string() << " holds no scenes/main.json\n";
     return 1;
   }
-  if (!given.count("--headless")) {
+  const bool shot = given.count("--screenshot") > 0;
+  WindowRequest window;
+  if (!shot && (given.count("--at") || given.count("--size"))) {
+    err << "sillage: --at and --size go with --screenshot\n";
+    return 1;
+  }
+  if (shot) {
+    window.screenshotFile = given["--screenshot"];
+    if (window.screenshotFile.empty()) return bad("--screenshot", "needs a file name");
+    if (given.count("--at")) {
+      auto v = ParseNumber<double>(given["--at"]);
+      if (!v || !(*v >= 0) || *v >= o.maxSeconds) return bad("--at", "needs a number from 0 to below --max-seconds");
+      window.at = *v;
+    }
+    if (given.count("--size")) {
+      const std::string& size = given["--size"];
+      auto x = size.find('x');
+      auto w = x == std::string::npos ? std::nullopt : ParseNumber<int>(size.substr(0, x));
+      auto h = x == std::string::npos ? std::nullopt : ParseNumber<int>(size.substr(x + 1));
+      if (!w || !h || *w < 1 || *h < 1 || *w > 8192 || *h > 8192)
+        return bad("--size", "needs WIDTHxHEIGHT in pixels, each from 1 to 8192");
+      window.width = *w;
+      window.height = *h;
+    }
+  }
+  if (shot || !given.count("--headless")) {
+    if (const WindowRunner& runner = InstalledWindowRunner()) {
+      // A window plays on until it is closed, unless told otherwise.
+      if (!shot && !given.count("--levels")) o.levels = std::numeric_limits<int>::max();
+      if (!shot && !given.count("--max-seconds")) o.maxSeconds = std::numeric_limits<double>::infinity();
+      return static_cast<int>(runner(o, window, out, err));
+    }
+    if (shot) {
+      err << "sillage: this build has no renderer, so no screenshot can be made\n";
+      return 1;
+    }
     // Without a window nobody could play, so the built-in player plays unless told otherwise.
     const bool player = o.autoplay.empty() && o.scriptFile.empty();
     if (player) o.autoplay = "success";
-    err << "sillage: the game window is not built yet; running the headless runner"
+    err << "sillage: this build has no window; running the headless runner"
         << (player ? " with the built-in player (--autoplay success)" : "") << " instead\n";
   }
   o.progress = o.levels > 1 && isatty(STDERR_FILENO) && o.traceFile != "-";

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/Autoplay.h"
+#include "app/SessionAnalytics.h"
 #include "app/Trace.h"
 #include "engine/core/Input.h"
 #include "engine/physics/Taps.h"
@@ -180,6 +181,9 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
     }
     trace->Attach();
   }
+  // After the trace, so that its warnings are traced; before the scene, whose creation starts the SDKs.
+  SessionAnalytics analytics(world, {options.session.dataDir, options.analyticsUrl, {}});
+  for (const std::string& warning : analytics.warnings()) err << "sillage: warning: " << warning << "\n";
   LevelWatch levels(world, out, options.progress, options.levels);
 
   try {
@@ -188,6 +192,7 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
     err << "sillage: " << e.what() << "\n";
     return ExitCode::Error;
   }
+  if (options.hooks.started) options.hooks.started(world);
 
   std::unique_ptr<Autoplayer> player;
   if (!options.autoplay.empty()) {
@@ -206,18 +211,23 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
     return clock.time() >= options.maxSeconds || clock.realTime() >= 4 * options.maxSeconds;
   };
   // The built-in player looks at each frame's outcome and queues its input for the next one.
+  bool stopped = false;  // by the afterFrame hook
   auto step = [&] {
     if (player) player->Tick();
-    world.Step(dt);
+    world.Step(options.hooks.nextDelta ? options.hooks.nextDelta() : dt);
+    if (options.hooks.afterFrame && options.hooks.afterFrame(world)) stopped = true;
+    // A run with a window is watched as it goes: its trace reaches the file frame by frame.
+    if (trace && options.hooks.afterFrame) trace->Flush();
   };
 
   for (const ScriptCommand& c : script) {
-    if (levels.Finished() || timedOut()) break;
+    if (levels.Finished() || timedOut() || stopped) break;
     auto where = options.scriptFile + ":" + std::to_string(c.line);
     switch (c.kind) {
       case ScriptCommand::Kind::Wait: {
         double end = clock.realTime() + c.value;
-        while (clock.realTime() < end - engine::kTimeEpsilon && !levels.Finished() && !timedOut()) step();
+        while (clock.realTime() < end - engine::kTimeEpsilon && !levels.Finished() && !timedOut() && !stopped)
+          step();
         break;
       }
       case ScriptCommand::Kind::TimeScale:
@@ -258,9 +268,10 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
     }
   }
 
-  while (!levels.Finished() && !timedOut()) step();
+  while (!levels.Finished() && !timedOut() && !stopped) step();
   if (options.progress) std::fprintf(stderr, "\n");
   if (trace) trace->Flush();
+  if (stopped) return ExitCode::Done;
   if (!levels.Finished()) {
     out << "stopped after " << std::fixed << std::setprecision(1) << clock.time() << " s of game time: "
         << (levels.anyStarted() ? levels.Describe() + " has not ended" : std::string("no level started"))

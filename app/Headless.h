@@ -3,6 +3,7 @@
 // clock, played by a script of taps and clicks, writing a JSON-lines trace.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -12,15 +13,28 @@
 
 namespace sillage {
 
+// What a run with a window or a screenshot adds to the runner; all empty for a headless run.
+struct RunHooks {
+  // Once the main scene has loaded.
+  std::function<void(engine::World&)> started;
+  // The real seconds the next frame lasts (empty: 1 / fps).
+  std::function<double()> nextDelta;
+  // After each frame; true ends the run with exit code 0.
+  std::function<bool(engine::World&)> afterFrame;
+};
+
 struct HeadlessOptions {
   SessionOptions session;
   int levels = 1;
   std::string autoplay;  // "", "success", "fail" or "random"
   std::string scriptFile;
   std::string traceFile;
+  // Where analytics events are forwarded to ("" keeps them in the store only).
+  std::string analyticsUrl;
   int fps = 60;
   double maxSeconds = 600;
   bool progress = false;  // a progress bar on standard error
+  RunHooks hooks;
 };
 
 struct ScriptCommand {

@@ -6,6 +6,7 @@
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
 #include "engine/services/HttpClient.h"
+#include "engine/services/LocalSdks.h"
 #include "engine/services/RecordingHaptics.h"
 #include "game/_game/Scripts/Game/GameStatesManager.h"
 #include "game/_game/Scripts/Game/LevelManager.h"
@@ -38,6 +39,8 @@ Trace::~Trace() {
   if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>()))
     haptics->SetListener(nullptr);
   if (auto* http = world_.services().Get<engine::HttpClient>()) http->SetRequestObserver(nullptr);
+  if (auto* sdk = world_.services().Get<engine::SdkEvents>(); sdk && sdkObserver_)
+    sdk->RemoveObserver(sdkObserver_);
   Flush();
   if (owned_) std::fclose(out_);
 }
@@ -92,6 +95,24 @@ void Trace::AttachServices() {
   if (auto* http = world_.services().Get<engine::HttpClient>()) {
     http->SetRequestObserver([this](const engine::HttpRequest& r) {
       Write("http", {{"method", "POST"}, {"url", r.url}, {"body", r.body}});
+    });
+  }
+  if (auto* sdk = world_.services().Get<engine::SdkEvents>()) {
+    sdkObserver_ = sdk->AddObserver([this](const engine::AnalyticsEvent& e) {
+      nlohmann::json fields = {{"sdk", e.sdk}, {"event", e.event}};
+      // The values sit beside sdk and event; should one be named like a field of the line, they
+      // all go under "values" instead, so that none overwrites another.
+      bool clash = !e.values.is_object();
+      if (!clash)
+        for (auto it = e.values.begin(); it != e.values.end(); ++it)
+          for (const char* key : {"frame", "time", "real", "kind", "sdk", "event"})
+            clash = clash || it.key() == key;
+      if (clash) {
+        fields["values"] = e.values;
+      } else {
+        for (auto it = e.values.begin(); it != e.values.end(); ++it) fields[it.key()] = it.value();
+      }
+      Write("analytics", std::move(fields));
     });
   }
 }

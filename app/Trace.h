@@ -26,7 +26,7 @@ class Trace {
 
   // Writes one line of `kind` with the given extra fields.
   void Write(const char* kind, nlohmann::json fields);
-  // Subscribes to the world's log, stored settings, haptics and HTTP client.
+  // Subscribes to the world's log, stored settings, haptics, HTTP client and SDK events.
   void Attach();
   void Flush();
 
@@ -36,6 +36,7 @@ class Trace {
   std::FILE* out_;
   bool owned_;
   int logSink_ = 0;
+  int sdkObserver_ = 0;
   engine::Delegate<const std::string&, const char*> panelHandler_;
   engine::Delegate<> levelStart_, levelFail_, levelComplete_;
   engine::Delegate<game::MiniGameType> miniGameHandler_;

@@ -36,18 +36,27 @@ class Sprite : public Record {
   }
 };
 
-// A procedural mesh: a shape and its size (a lathe profile for bottles comes with the renderer).
+// A procedural mesh: a shape and its size, centred on its object (a box of `size`, a sphere,
+// cylinder, capsule or cone whose diameter is size.x by size.z and height size.y). A lathe turns
+// `profile` about the Y axis: each point is [radius, height], the radius a fraction of the half
+// width (size.x / 2 across X, size.z / 2 across Z) and the height a fraction of size.y from the
+// bottom (0) to the top (1), in order from bottom to top. `segments` is how many sides a round
+// shape has around Y (0: smooth; 4 gives a square section, 8 a faceted one).
 // A face mesh also says how many blend shapes it has (a SkinnedMeshRenderer holds their
 // weights), optionally with a name for each.
 class Mesh : public Record {
  public:
   std::string shape = "box";  // box, sphere, cylinder, capsule, cone, lathe
   Vec3 size = Vec3::One();
+  List<Vec2> profile;
+  int segments = 0;
   int blendShapeCount = 0;
   List<std::string> blendShapeNames;
   void VisitFields(FieldVisitor& v) override {
     v("shape", shape);
     v("size", size);
+    v("profile", profile);
+    v("segments", segments);
     v("blendShapeCount", blendShapeCount);
     v("blendShapeNames", blendShapeNames);
   }

@@ -1,0 +1,131 @@
+#include "app/window/Windowed.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/scene/Screen.h"
+#include "game/_game/Scripts/Game/LevelManager.h"
+#include "render/GameRenderer.h"
+#include "render/Screenshot.h"
+#include "window/FramePacer.h"
+#include "window/GameWindow.h"
+#include "window/PointerRouter.h"
+
+namespace sillage {
+
+namespace {
+
+std::string TitleOf() {
+  std::string title = "Sillage";
+  if (auto lm = game::LevelManager::Instance) title += " \xE2\x80\x94 level " + std::to_string(lm->GetLevel() + 1);
+  return title;
+}
+
+ExitCode Screenshot(HeadlessOptions options, const WindowRequest& request, window::GameWindow& win,
+                    render::GameRenderer& renderer, std::ostream& out, std::ostream& err) {
+  // Play on until the picture is taken (or --max-seconds says stop).
+  options.levels = std::numeric_limits<int>::max();
+  bool taken = false, failed = false;
+  options.hooks.started = [&](engine::World& world) {
+    engine::Screen::Of(world).SetSize(win.framebufferWidth(), win.framebufferHeight());
+  };
+  options.hooks.afterFrame = [&](engine::World& world) {
+    if (world.clock().time() < request.at - 1e-9) return false;
+    const int w = win.framebufferWidth(), h = win.framebufferHeight();
+    renderer.Render(world, w, h);
+    if (!renderer.lastGlError().empty()) err << "sillage: warning: " << renderer.lastGlError() << "\n";
+    std::string error;
+    if (!render::WritePng(request.screenshotFile, render::ReadFramebuffer(w, h), error)) {
+      err << "sillage: " << error << "\n";
+      failed = true;
+    }
+    taken = true;
+    return true;
+  };
+  ExitCode code = RunHeadless(options, out, err);
+  if (failed) return ExitCode::Error;
+  if (!taken && code == ExitCode::Done) {
+    err << "sillage: the run ended before " << request.at << " s of game time; no screenshot was taken\n";
+    return ExitCode::Error;
+  }
+  return code;
+}
+
+ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRenderer& renderer, std::ostream& out,
+              std::ostream& err) {
+  window::FramePacer pacer(60);
+  std::unique_ptr<window::PointerRouter> router;
+  options.hooks.started = [&](engine::World& world) {
+    engine::Screen::Of(world).SetSize(win.framebufferWidth(), win.framebufferHeight());
+    router = std::make_unique<window::PointerRouter>(world);
+  };
+  options.hooks.nextDelta = [&] { return pacer.Wait(); };
+  options.hooks.afterFrame = [&](engine::World& world) {
+    const int w = win.framebufferWidth(), h = win.framebufferHeight();
+    for (const window::WindowEvent& e : win.PollEvents()) {
+      switch (e.kind) {
+        case window::WindowEvent::Kind::Quit:
+          return true;
+        case window::WindowEvent::Kind::PointerDown:
+          router->Down(e.pointer, e.x, e.y, w, h);
+          renderer.Ripple(world, e.x, e.y);
+          break;
+        case window::WindowEvent::Kind::PointerUp:
+          router->Up(e.pointer, e.x, e.y, w, h);
+          break;
+        case window::WindowEvent::Kind::Resized:
+        case window::WindowEvent::Kind::PointerMove:
+          break;
+      }
+    }
+    renderer.Render(world, w, h);
+    win.Swap();
+    win.SetTitle(TitleOf());
+    return false;
+  };
+  (void)err;
+  return RunHeadless(options, out, err);
+}
+
+}  // namespace
+
+ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, std::ostream& out, std::ostream& err) {
+  const bool shot = !request.screenshotFile.empty();
+  // No X server needed for a picture: SDL's offscreen driver gives a GL context of its own.
+  if (shot) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  window::WindowOptions wo;
+  wo.width = request.width;
+  wo.height = request.height;
+  wo.hidden = shot;
+  wo.resizable = !shot;
+  std::string error;
+  std::unique_ptr<window::GameWindow> win = window::GameWindow::Open(wo, error);
+  if (!win) {
+    if (shot) {
+      err << "sillage: " << error << "\n";
+      return ExitCode::Error;
+    }
+    const bool player = options.autoplay.empty() && options.scriptFile.empty();
+    if (player) options.autoplay = "success";
+    err << "sillage: " << error << "; running the headless runner"
+        << (player ? " with the built-in player (--autoplay success)" : "") << " instead\n";
+    return RunHeadless(options, out, err);
+  }
+  std::unique_ptr<render::GameRenderer> renderer;
+  try {
+    renderer = std::make_unique<render::GameRenderer>();
+  } catch (const std::exception& e) {
+    err << "sillage: the renderer cannot start on " << win->glVersion() << ": " << e.what() << "\n";
+    return ExitCode::Error;
+  }
+  ExitCode code = shot ? Screenshot(options, request, *win, *renderer, out, err) : Play(options, *win, *renderer, out, err);
+  renderer.reset();  // before the context goes
+  return code;
+}
+
+void InstallWindowRunner() { SetWindowRunner(RunWithWindow); }
+
+}  // namespace sillage

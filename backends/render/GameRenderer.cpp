@@ -1,0 +1,144 @@
+#include "render/GameRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Services.h"
+#include "engine/core/World.h"
+#include "engine/services/RecordingHaptics.h"
+#include "render/Shader.h"
+#include "render/ui/InterfaceRenderer.h"
+
+namespace render {
+
+namespace {
+
+constexpr const char* kCueVs = R"(
+layout(location = 0) in vec2 aCorner;
+uniform vec2 uSize;
+out vec2 vPixel;
+void main() {
+  vPixel = (aCorner * 0.5 + 0.5) * uSize;
+  gl_Position = vec4(aCorner, 0.0, 1.0);
+}
+)";
+
+// Pixels from the bottom-left. uRipples: x, y, radius, alpha.
+constexpr const char* kCueFs = R"(
+in vec2 vPixel;
+uniform vec2 uSize;
+uniform float uGlow;
+uniform vec4 uRipples[4];
+out vec4 fragColor;
+void main() {
+  float edge = min(min(vPixel.x, uSize.x - vPixel.x), min(vPixel.y, uSize.y - vPixel.y));
+  float glow = exp(-edge / (0.03 * min(uSize.x, uSize.y))) * uGlow;
+  float ring = 0.0;
+  float width = 0.006 * min(uSize.x, uSize.y) + 1.5;
+  for (int i = 0; i < 4; ++i) {
+    vec4 r = uRipples[i];
+    if (r.w <= 0.0) continue;
+    float d = abs(length(vPixel - r.xy) - r.z);
+    ring = max(ring, (1.0 - smoothstep(0.0, width, d)) * r.w);
+  }
+  float a = max(glow * 0.55, ring * 0.7);
+  if (a < 0.003) discard;
+  fragColor = vec4(1.0, 0.96, 0.98, a);
+}
+)";
+
+constexpr double kRippleSeconds = 0.35;
+constexpr double kGlowSeconds = 0.16;
+
+}  // namespace
+
+struct GameRenderer::Cues {
+  Shader shader{"cues", kCueVs, kCueFs};
+  GLuint vao = 0, vbo = 0;
+  struct Ripple {
+    float x, y;  // from the bottom-left
+    double at;
+  };
+  std::vector<Ripple> ripples;
+
+  Cues() {
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+  }
+  ~Cues() {
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+  }
+
+  void Draw(engine::World& world, int w, int h) {
+    const double now = world.clock().realTime();
+    // The latest pulse glows briefly; a heavy one more than a light one.
+    float glow = 0;
+    if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world.services().Get<engine::Haptics>())) {
+      const auto& pulses = haptics->pulses();
+      if (!pulses.empty()) {
+        const auto& p = pulses.back();
+        const double age = now - p.realTime;
+        const float strength = p.strength == engine::HapticStrength::Heavy    ? 1.0f
+                               : p.strength == engine::HapticStrength::Medium ? 0.65f
+                                                                               : 0.4f;
+        if (age >= 0 && age < kGlowSeconds) glow = strength * static_cast<float>(1 - age / kGlowSeconds);
+      }
+    }
+    std::erase_if(ripples, [&](const Ripple& r) { return now - r.at > kRippleSeconds || now < r.at; });
+    if (glow <= 0 && ripples.empty()) return;
+    float data[16] = {};
+    const float scale = static_cast<float>(std::min(w, h));
+    for (std::size_t i = 0; i < ripples.size() && i < 4; ++i) {
+      const Ripple& r = ripples[ripples.size() - 1 - i];
+      const float t = static_cast<float>((now - r.at) / kRippleSeconds);
+      data[i * 4 + 0] = r.x;
+      data[i * 4 + 1] = r.y;
+      data[i * 4 + 2] = scale * (0.02f + 0.07f * std::sqrt(t));
+      data[i * 4 + 3] = 1 - t;
+    }
+    shader.Use();
+    glUniform2f(shader.Uniform("uSize"), static_cast<float>(w), static_cast<float>(h));
+    glUniform1f(shader.Uniform("uGlow"), glow);
+    glUniform4fv(shader.Uniform("uRipples"), 4, data);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+  }
+};
+
+GameRenderer::GameRenderer() : ui_(std::make_unique<InterfaceRenderer>()), cues_(std::make_unique<Cues>()) {}
+GameRenderer::~GameRenderer() = default;
+
+void GameRenderer::Render(engine::World& world, int w, int h) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  scene_.Render(world, w, h);
+  glError_ = scene_.lastGlError();
+  TakeGlError();
+  ui_->Draw(world, w, h);
+  // The interface may leave any state but the framebuffer and viewport (see its header).
+  glViewport(0, 0, w, h);
+  cues_->Draw(world, w, h);
+  const std::string late = TakeGlError();
+  if (glError_.empty() && !late.empty()) glError_ = late + " (interface or screen cues)";
+}
+
+void GameRenderer::Ripple(engine::World& world, float x, float y) {
+  int viewport[4] = {0, 0, 1, 1};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  cues_->ripples.push_back({x, static_cast<float>(viewport[3]) - y, world.clock().realTime()});
+}
+
+}  // namespace render

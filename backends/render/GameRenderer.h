@@ -1,0 +1,43 @@
+#pragma once
+// One whole picture of the game: the 3D scene, the interface over it, and the screen cues that
+// answer the player (a ripple where a pointer went down, a short glow at the screen's edges for
+// each haptic pulse, stronger for a stronger pulse). Needs the GL context current.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/SceneRenderer.h"
+
+namespace engine {
+class World;
+}
+
+namespace render {
+
+class InterfaceRenderer;
+
+class GameRenderer {
+ public:
+  GameRenderer();
+  ~GameRenderer();
+  GameRenderer(const GameRenderer&) = delete;
+  GameRenderer& operator=(const GameRenderer&) = delete;
+
+  void Render(engine::World& world, int framebufferWidth, int framebufferHeight);
+  // A pointer went down at a framebuffer pixel (from the top-left) at the world's real time.
+  void Ripple(engine::World& world, float x, float y);
+
+  const SceneStats& sceneStats() const { return scene_.stats(); }
+  // The GL errors of the last frame, scene and interface ("" when none).
+  const std::string& lastGlError() const { return glError_; }
+
+ private:
+  struct Cues;
+  SceneRenderer scene_;
+  std::unique_ptr<InterfaceRenderer> ui_;
+  std::unique_ptr<Cues> cues_;
+  std::string glError_;
+};
+
+}  // namespace render

@@ -1,0 +1,74 @@
+#include "render/GpuCache.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "art/GeneratedImages.h"
+
+namespace render {
+
+MeshCache::~MeshCache() {
+  for (auto& [key, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+}
+
+const GpuMesh& MeshCache::Get(const MeshShape& shape) {
+  std::string key = shape.Key();
+  if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
+  const MeshData data = BuildMesh(shape);
+  GpuMesh m;
+  m.doubleSided = data.doubleSided;
+  m.boundsMin = data.boundsMin;
+  m.boundsMax = data.boundsMax;
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glBindVertexArray(0);
+  return meshes_.emplace(std::move(key), m).first->second;
+}
+
+TextureCache::~TextureCache() {
+  for (auto& [name, t] : textures_) glDeleteTextures(1, &t);
+}
+
+GLuint TextureCache::Get(const std::string& name) {
+  if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+  art::Image image;
+  if (name.empty()) image = {1, 1, {255, 255, 255, 255}};
+  else image = art::Generate(name);
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+    image = {1, 1, {255, 0, 255, 255}};
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  textures_.emplace(name, t);
+  return t;
+}
+
+}  // namespace render

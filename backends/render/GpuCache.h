@@ -1,0 +1,50 @@
+#pragma once
+// GL objects made once and kept: the vertex buffers of procedural meshes (by shape) and the
+// textures of generated images (by name). Both need the GL context current for their whole life.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "render/Gl.h"
+#include "render/MeshBuilder.h"
+
+namespace render {
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  bool doubleSided = false;
+  engine::Vec3 boundsMin{}, boundsMax{};
+};
+
+class MeshCache {
+ public:
+  MeshCache() = default;
+  ~MeshCache();
+  MeshCache(const MeshCache&) = delete;
+  MeshCache& operator=(const MeshCache&) = delete;
+
+  const GpuMesh& Get(const MeshShape& shape);
+  std::size_t size() const { return meshes_.size(); }
+
+ private:
+  std::unordered_map<std::string, GpuMesh> meshes_;
+};
+
+class TextureCache {
+ public:
+  TextureCache() = default;
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // The texture of a generated image ("" gives plain white), repeating, mipmapped.
+  GLuint Get(const std::string& name);
+  GLuint White() { return Get(""); }
+
+ private:
+  std::unordered_map<std::string, GLuint> textures_;
+};
+
+}  // namespace render

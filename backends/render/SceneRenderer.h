@@ -1,0 +1,58 @@
+#pragma once
+// Draws the 3D scene of a world as its content describes it, through the main camera (pose,
+// vertical field of view, clip planes) into the bound framebuffer:
+//   - mesh renderers with their procedural meshes and materials (colour, generated texture),
+//     lit by the key light (the object holding the light's FluidShadowMap; its +Z is the light's
+//     direction) and a sky/ground ambient;
+//   - the characters: a stylised figure posed by each Animator's rig, a face drawn from each
+//     SkinnedMeshRenderer's blend-shape weights (turning with the head), a pump head pressed down
+//     by its "Pressed" shape;
+//   - soft shadow blobs under whatever stands on a floor, table or shelf, and under figures;
+//   - the fluid particles of every particle renderer the main camera's CameraFluidRenderer holds,
+//     as lit spheres of their colour and drawn radius;
+//   - transparent things last, back to front: glass (both faces, with a rim and highlights),
+//     sprite renderers (the fog overlay) and particle systems (camera-facing, fading at the end
+//     of their lives, soft discs or their material's texture).
+// Needs the GL context current for its whole life. Content it cannot draw (a mesh renderer
+// without a mesh, an unknown shape) draws a placeholder and warns once in the world's log.
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace render {
+
+struct SceneStats {
+  int opaque = 0;       // opaque mesh draws (figure and face parts included)
+  int transparent = 0;  // transparent mesh and sprite draws
+  int figures = 0;
+  int faces = 0;
+  int particles = 0;  // particle billboards
+  int fluid = 0;      // fluid particles
+  int shadows = 0;
+};
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Clears the framebuffer and draws the scene. Also sets the world's Screen to the size, so
+  // that taps and screen conversions agree with the picture.
+  void Render(engine::World& world, int framebufferWidth, int framebufferHeight);
+
+  const SceneStats& stats() const;
+  // The GL errors of the last frame ("" when none).
+  const std::string& lastGlError() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace render

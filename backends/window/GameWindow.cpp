@@ -1,0 +1,149 @@
+#include "window/GameWindow.h"
+
+#include <SDL.h>
+
+#include "render/Gl.h"
+
+namespace window {
+
+namespace {
+
+// SDL is initialised once per process and shut down with the last window.
+int g_windows = 0;
+
+bool InitVideo(std::string& error) {
+  if (g_windows > 0 || SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // Touches arrive as touches; SDL's imitation mouse events would tap twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+void AskFor(bool es) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+}
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
+  if (!InitVideo(error)) return nullptr;
+  std::unique_ptr<GameWindow> w(new GameWindow());
+  ++g_windows;
+  w->title_ = options.title;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  std::string why;
+  for (bool es : {true, false}) {
+    AskFor(es);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!w->window_) {
+      why = SDL_GetError();
+      continue;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (w->context_) {
+      w->es_ = es;
+      break;
+    }
+    why = SDL_GetError();
+    SDL_DestroyWindow(w->window_);
+    w->window_ = nullptr;
+  }
+  if (!w->context_) {
+    error = "cannot create an OpenGL ES 3.0 or OpenGL 3.3 context: " + why;
+    return nullptr;  // the destructor shuts SDL down
+  }
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  // The frame pacer keeps time; a swap never waits for a vertical blank.
+  SDL_GL_SetSwapInterval(0);
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  w->glVersion_ = version ? version : "unknown";
+  return w;
+}
+
+GameWindow::~GameWindow() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (--g_windows == 0) SDL_Quit();
+}
+
+std::vector<WindowEvent> GameWindow::PollEvents() {
+  std::vector<WindowEvent> out;
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float sx = static_cast<float>(framebufferWidth()) / static_cast<float>(ww > 0 ? ww : 1);
+  const float sy = static_cast<float>(framebufferHeight()) / static_cast<float>(wh > 0 ? wh : 1);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        out.push_back({WindowEvent::Kind::Quit});
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+          out.push_back({WindowEvent::Kind::Resized});
+        else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+          out.push_back({WindowEvent::Kind::Quit});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
+                       static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy, 0});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        out.push_back({WindowEvent::Kind::PointerMove, static_cast<float>(e.motion.x) * sx,
+                       static_cast<float>(e.motion.y) * sy, 0});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+        // Finger positions are fractions of the window.
+        out.push_back({e.type == SDL_FINGERDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
+                       e.tfinger.x * static_cast<float>(framebufferWidth()),
+                       e.tfinger.y * static_cast<float>(framebufferHeight()),
+                       static_cast<long long>(e.tfinger.fingerId) + 1});
+        break;
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+void GameWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+void GameWindow::SetTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+int GameWindow::framebufferWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w > 0 ? w : 1;
+}
+
+int GameWindow::framebufferHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h > 0 ? h : 1;
+}
+
+}  // namespace window

@@ -1,0 +1,141 @@
+// Key moments of the shipped game, played by the built-in player on the virtual clock and
+// rendered offscreen: each renders without GL errors, is not blank, draws what the moment is
+// about (the bottle's glass, the poured liquid, the mist) and stays close to its reference.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "app/Autoplay.h"
+#include "app/GameSession.h"
+#include "engine/content/Enum.h"
+#include "game/_game/Scripts/Game/GameStatesManager.h"
+#include "game/_game/Scripts/UI/CanvasController.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Moment {
+  const char* name;
+  // What it follows: a mini-game starting (by type) or a panel being shown (by name).
+  std::string minigame, panel;
+  double after;  // seconds of game time after that
+  bool fluid = false, particles = false;
+};
+
+struct Captured {
+  std::string name;
+  render::Picture picture;
+  render::SceneStats stats;
+  std::string glError;
+  double time = 0;
+};
+
+// Plays a level with the built-in player and renders each moment once it is due.
+std::vector<Captured> Play(rendertest::Offscreen& screen, sillage::AutoplayPolicy policy,
+                           const std::vector<Moment>& moments) {
+  const fs::path data = fs::temp_directory_path() / ("sillage-render-" + std::to_string(static_cast<int>(policy)));
+  fs::remove_all(data);
+  sillage::SessionOptions options;
+  options.contentDir = SILLAGE_CONTENT_DIR;
+  options.dataDir = data;
+  sillage::GameSession session(options);
+  engine::World& world = session.world();
+  session.LoadMainScene();
+  sillage::Autoplayer player(world, policy, 1);
+
+  std::vector<Captured> out;
+  std::size_t next = 0;
+  // When each mini-game first started and each panel was first shown, in game time.
+  std::map<std::string, double> seen;
+  engine::Delegate<game::MiniGameType> onMiniGame([&](game::MiniGameType type) {
+    seen.emplace("minigame:" + std::string(engine::EnumName(type)), world.clock().time());
+  });
+  engine::Delegate<const std::string&, const char*> onPanel([&](const std::string& name, const char* op) {
+    if (std::string(op) == "show") seen.emplace("panel:" + name, world.clock().time());
+  });
+  game::GameStatesManager::MiniGameStarted.Add(onMiniGame);
+  game::CanvasController::PanelEvents.Add(onPanel);
+  auto dueTime = [&](const Moment& m) {
+    auto it = seen.find(m.minigame.empty() ? "panel:" + m.panel : "minigame:" + m.minigame);
+    return it == seen.end() ? -1.0 : it->second + m.after;
+  };
+
+  while (next < moments.size() && world.clock().time() < 150) {
+    player.Tick();
+    world.Step(1.0 / 60.0);
+    const double due = dueTime(moments[next]);
+    if (due >= 0 && world.clock().time() >= due - 1e-9) {
+      screen.renderer->Render(world, screen.width(), screen.height());
+      out.push_back({moments[next].name, render::ReadFramebuffer(screen.width(), screen.height()),
+                     screen.renderer->sceneStats(), screen.renderer->lastGlError(), world.clock().time()});
+      ++next;
+    }
+  }
+  game::GameStatesManager::MiniGameStarted.Remove(onMiniGame);
+  game::CanvasController::PanelEvents.Remove(onPanel);
+  fs::remove_all(data);
+  return out;
+}
+
+class KeyMoments : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { screen_ = new rendertest::Offscreen(360, 640); }
+  static void TearDownTestSuite() {
+    delete screen_;
+    screen_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(screen_->window) << screen_->error;
+  }
+
+  void Check(sillage::AutoplayPolicy policy, const std::vector<Moment>& moments) {
+    std::vector<Captured> shots = Play(*screen_, policy, moments);
+    ASSERT_EQ(shots.size(), moments.size()) << "the level ended before every moment was reached";
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+      const Captured& c = shots[i];
+      SCOPED_TRACE(c.name + " at " + std::to_string(c.time) + " s");
+      EXPECT_EQ(c.glError, "");
+      // Not blank: a lit scene has many shades even behind the fog; a cleared frame has one.
+      EXPECT_GT(rendertest::DistinctColours(c.picture), 12);
+      // The customer (and the men once they come in) are posed figures with faces.
+      EXPECT_GE(c.stats.figures, 1);
+      EXPECT_EQ(c.stats.faces, c.stats.figures);
+      EXPECT_GT(c.stats.transparent, 0) << "the glass of the bottles";
+      EXPECT_GE(c.stats.shadows, 2) << "under the customer and what stands on the table";
+      if (moments[i].fluid) {
+        EXPECT_GT(c.stats.fluid, 10) << "the poured liquid";
+      }
+      if (moments[i].particles) {
+        EXPECT_GT(c.stats.particles, 5) << "the particles of the moment";
+      }
+      rendertest::ExpectCloseToReference(c.picture, c.name);
+    }
+  }
+
+  static rendertest::Offscreen* screen_;
+};
+
+rendertest::Offscreen* KeyMoments::screen_ = nullptr;
+
+TEST_F(KeyMoments, ASuccessfulLevelFromBottlePickToTheCompleteScreen) {
+  Check(sillage::AutoplayPolicy::Success,
+        {
+            {"bottle-pick", "PerfumeBottlePick", "", 1.2},
+            {"flavor-pick-request", "FlavorPick", "", 1.0},
+            {"pour", "FlavorPick", "", 6.5, true},
+            {"spray", "Arm", "", 0.8, false, true},
+            {"level-complete-success", "", "LevelCompleteCanvas", 0.4},
+        });
+}
+
+TEST_F(KeyMoments, AFailedLevelEndsOnTheRetryScreen) {
+  Check(sillage::AutoplayPolicy::Fail, {{"level-complete-fail", "", "LevelCompleteCanvas", 0.4}});
+}
+
+}  // namespace
