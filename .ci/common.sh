@@ -3,7 +3,7 @@
 
 SILLAGE_PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libsqlite3-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libstb-dev fonts-dejavu-core
-  xvfb xauth xdotool)
+  xvfb xauth xdotool x11-utils)
 
 # Installs whichever of the packages are missing; touches nothing when all are present.
 ensure_packages() {

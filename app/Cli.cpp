@@ -213,6 +213,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   if (shot || !given.count("--headless")) {
     if (const WindowRunner& runner = InstalledWindowRunner()) {
       // A window plays on until it is closed, unless told otherwise.
+      window.headlessLevels = o.levels;
+      window.headlessMaxSeconds = o.maxSeconds;
       if (!shot && !given.count("--levels")) o.levels = std::numeric_limits<int>::max();
       if (!shot && !given.count("--max-seconds")) o.maxSeconds = std::numeric_limits<double>::infinity();
       return static_cast<int>(runner(o, window, out, err));

@@ -20,10 +20,13 @@ struct WindowRequest {
   double at = 0;
   // Window size in points (the framebuffer may have more pixels on a high-DPI screen).
   int width = 720, height = 1280;
+  // What a window that cannot be opened runs headless with (a window itself plays on).
+  int headlessLevels = 1;
+  double headlessMaxSeconds = 600;
 };
 
-using WindowRunner =
-    std::function<ExitCode(HeadlessOptions options, const WindowRequest& request, std::ostream& out, std::ostream& err)>;
+using WindowRunner = std::function<ExitCode(HeadlessOptions options, const WindowRequest& request,
+                                            std::ostream& out, std::ostream& err)>;
 
 void SetWindowRunner(WindowRunner runner);
 // Empty when the executable has no renderer.

@@ -20,7 +20,8 @@ namespace {
 
 std::string TitleOf() {
   std::string title = "Sillage";
-  if (auto lm = game::LevelManager::Instance) title += " \xE2\x80\x94 level " + std::to_string(lm->GetLevel() + 1);
+  if (auto lm = game::LevelManager::Instance)
+    title += " \xE2\x80\x94 level " + std::to_string(lm->GetLevel() + 1);
   return title;
 }
 
@@ -54,9 +55,10 @@ ExitCode Screenshot(HeadlessOptions options, const WindowRequest& request, windo
   return code;
 }
 
-ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRenderer& renderer, std::ostream& out,
-              std::ostream& err) {
+ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRenderer& renderer,
+              std::ostream& out, std::ostream& err) {
   window::FramePacer pacer(60);
+  bool pressed = false;  // the mouse button, for the interface's press look
   std::unique_ptr<window::PointerRouter> router;
   options.hooks.started = [&](engine::World& world) {
     engine::Screen::Of(world).SetSize(win.framebufferWidth(), win.framebufferHeight());
@@ -72,12 +74,18 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
         case window::WindowEvent::Kind::PointerDown:
           router->Down(e.pointer, e.x, e.y, w, h);
           renderer.Ripple(world, e.x, e.y);
+          pressed = true;
+          renderer.Pointer(e.x, e.y, true, w, h);
           break;
         case window::WindowEvent::Kind::PointerUp:
           router->Up(e.pointer, e.x, e.y, w, h);
+          pressed = false;
+          renderer.Pointer(e.x, e.y, false, w, h);
+          break;
+        case window::WindowEvent::Kind::PointerMove:
+          renderer.Pointer(e.x, e.y, pressed, w, h);
           break;
         case window::WindowEvent::Kind::Resized:
-        case window::WindowEvent::Kind::PointerMove:
           break;
       }
     }
@@ -92,7 +100,8 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
 
 }  // namespace
 
-ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, std::ostream& out, std::ostream& err) {
+ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, std::ostream& out,
+                       std::ostream& err) {
   const bool shot = !request.screenshotFile.empty();
   // No X server needed for a picture: SDL's offscreen driver gives a GL context of its own.
   if (shot) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -101,6 +110,7 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
   wo.height = request.height;
   wo.hidden = shot;
   wo.resizable = !shot;
+  wo.needsDisplay = !shot;
   std::string error;
   std::unique_ptr<window::GameWindow> win = window::GameWindow::Open(wo, error);
   if (!win) {
@@ -110,6 +120,8 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
     }
     const bool player = options.autoplay.empty() && options.scriptFile.empty();
     if (player) options.autoplay = "success";
+    options.levels = request.headlessLevels;
+    options.maxSeconds = request.headlessMaxSeconds;
     err << "sillage: " << error << "; running the headless runner"
         << (player ? " with the built-in player (--autoplay success)" : "") << " instead\n";
     return RunHeadless(options, out, err);
@@ -121,7 +133,8 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
     err << "sillage: the renderer cannot start on " << win->glVersion() << ": " << e.what() << "\n";
     return ExitCode::Error;
   }
-  ExitCode code = shot ? Screenshot(options, request, *win, *renderer, out, err) : Play(options, *win, *renderer, out, err);
+  ExitCode code = shot ? Screenshot(options, request, *win, *renderer, out, err)
+                       : Play(options, *win, *renderer, out, err);
   renderer.reset();  // before the context goes
   return code;
 }

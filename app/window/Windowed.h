@@ -14,7 +14,8 @@
 
 namespace sillage {
 
-ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, std::ostream& out, std::ostream& err);
+ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, std::ostream& out,
+                       std::ostream& err);
 
 // Makes RunWithWindow the command line's window runner.
 void InstallWindowRunner();

@@ -88,7 +88,7 @@ struct GameRenderer::Cues {
         const double age = now - p.realTime;
         const float strength = p.strength == engine::HapticStrength::Heavy    ? 1.0f
                                : p.strength == engine::HapticStrength::Medium ? 0.65f
-                                                                               : 0.4f;
+                                                                              : 0.4f;
         if (age >= 0 && age < kGlowSeconds) glow = strength * static_cast<float>(1 - age / kGlowSeconds);
       }
     }
@@ -133,6 +133,10 @@ void GameRenderer::Render(engine::World& world, int w, int h) {
   cues_->Draw(world, w, h);
   const std::string late = TakeGlError();
   if (glError_.empty() && !late.empty()) glError_ = late + " (interface or screen cues)";
+}
+
+void GameRenderer::Pointer(float x, float y, bool pressed, int w, int h) {
+  ui_->SetPointer(CanvasPointFromWindow(x, y, w, h), pressed);
 }
 
 void GameRenderer::Ripple(engine::World& world, float x, float y) {

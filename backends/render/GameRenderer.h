@@ -27,6 +27,9 @@ class GameRenderer {
   void Render(engine::World& world, int framebufferWidth, int framebufferHeight);
   // A pointer went down at a framebuffer pixel (from the top-left) at the world's real time.
   void Ripple(engine::World& world, float x, float y);
+  // Where the pointer is (framebuffer pixels from the top-left) and whether it is pressed, for
+  // the interface's hover and press looks.
+  void Pointer(float x, float y, bool pressed, int framebufferWidth, int framebufferHeight);
 
   const SceneStats& sceneStats() const { return scene_.stats(); }
   // The GL errors of the last frame, scene and interface ("" when none).

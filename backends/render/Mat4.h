@@ -36,7 +36,8 @@ struct Mat4 {
             at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3)};
   }
   engine::Vec3 TransformDirection(engine::Vec3 d) const {
-    return {at(0, 0) * d.x + at(0, 1) * d.y + at(0, 2) * d.z, at(1, 0) * d.x + at(1, 1) * d.y + at(1, 2) * d.z,
+    return {at(0, 0) * d.x + at(0, 1) * d.y + at(0, 2) * d.z,
+            at(1, 0) * d.x + at(1, 1) * d.y + at(1, 2) * d.z,
             at(2, 0) * d.x + at(2, 1) * d.y + at(2, 2) * d.z};
   }
   engine::Vec3 Translation() const { return {at(0, 3), at(1, 3), at(2, 3)}; }
@@ -64,7 +65,9 @@ struct Mat4 {
     return r;
   }
   // Translation * rotation * scale: how a transform places its local space in its parent's.
-  static Mat4 Trs(engine::Vec3 t, engine::Quat q, engine::Vec3 s) { return Translate(t) * Rotate(q) * Scale(s); }
+  static Mat4 Trs(engine::Vec3 t, engine::Quat q, engine::Vec3 s) {
+    return Translate(t) * Rotate(q) * Scale(s);
+  }
 
   // World to camera space for a camera at `position` turned by `rotation` (no scale).
   static Mat4 View(engine::Vec3 position, engine::Quat rotation) {

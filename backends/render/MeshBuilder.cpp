@@ -33,7 +33,9 @@ std::uint32_t Add(MeshData& m, Vec3 p, Vec3 n, Vec2 uv) {
 }
 
 // A point on a ring: angle 0 is +Z, turning towards +X.
-Vec3 Ring(float angle, float radius, float y) { return {std::sin(angle) * radius, y, std::cos(angle) * radius}; }
+Vec3 Ring(float angle, float radius, float y) {
+  return {std::sin(angle) * radius, y, std::cos(angle) * radius};
+}
 
 // Repeats of a texture across an extent: once for small things, once a metre for large ones.
 float Repeat(float extent) { return std::max(1.0f, std::round(std::fabs(extent))); }
@@ -44,8 +46,9 @@ void Box(MeshData& m, Vec3 size) {
     Vec3 n, u, v;
   };
   const Face faces[] = {
-      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
-      {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+      {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
   };
   for (const Face& f : faces) {
     const Vec3 c = Vec3::Scale(f.n, h), du = Vec3::Scale(f.u, h), dv = Vec3::Scale(f.v, h);
@@ -63,8 +66,8 @@ void Box(MeshData& m, Vec3 size) {
 // `rx` across X and `rz` across Z; `normals` are the profile's outward normals (radial, y), two
 // per segment (its lower and upper end). Flat-sided polygons circumscribe the circle, so their
 // sides sit at the radius.
-void Revolve(MeshData& m, const std::vector<Vec2>& points, const std::vector<Vec2>& normals, float rx, float rz,
-             int sides, float totalV) {
+void Revolve(MeshData& m, const std::vector<Vec2>& points, const std::vector<Vec2>& normals, float rx,
+             float rz, int sides, float totalV) {
   const bool flat = sides < kFlatSidesBelow;
   const float step = 2.0f * engine::kPi / static_cast<float>(sides);
   // Rotate flat-sided shapes by half a side so that a square section is aligned with the axes.
@@ -169,7 +172,8 @@ std::vector<Vec2> ArcProfile(int rings, float y0, float y1, float r, bool bottom
 // cross product of a front face points inwards.
 void OrientAndBound(MeshData& m) {
   for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-    const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &c = m.vertices[m.indices[t + 2]];
+    const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                 &c = m.vertices[m.indices[t + 2]];
     const Vec3 cross = Vec3::Cross(b.position - a.position, c.position - a.position);
     if (Vec3::Dot(cross, a.normal + b.normal + c.normal) > 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
   }
@@ -186,7 +190,7 @@ void OrientAndBound(MeshData& m) {
 }  // namespace
 
 const std::vector<Vec2>& DefaultLatheProfile() {
-  static const std::vector<Vec2> profile = {{0, 0},      {0.92f, 0},    {1, 0.06f},  {1, 0.62f},
+  static const std::vector<Vec2> profile = {{0, 0},       {0.92f, 0},    {1, 0.06f}, {1, 0.62f},
                                             {0.8f, 0.8f}, {0.36f, 0.9f}, {0.36f, 1}, {0, 1}};
   return profile;
 }
@@ -202,8 +206,8 @@ MeshShape MeshShape::Of(const engine::Mesh& mesh) {
 }
 
 bool MeshShape::Known() const {
-  return shape == "box" || shape == "sphere" || shape == "cylinder" || shape == "capsule" || shape == "cone" ||
-         shape == "lathe";
+  return shape == "box" || shape == "sphere" || shape == "cylinder" || shape == "capsule" ||
+         shape == "cone" || shape == "lathe";
 }
 
 std::string MeshShape::Key() const {

@@ -303,8 +303,9 @@ struct SceneRenderer::Impl {
     if (!Finite(world)) return;
     MeshShape s = shape;
     if (!s.Known()) {
-      WarnOnce("shape:" + who, "The mesh of " + who + " has the shape '" + s.shape +
-                                   "', which is not one of box, sphere, cylinder, capsule, cone, lathe; a box is drawn");
+      WarnOnce("shape:" + who,
+               "The mesh of " + who + " has the shape '" + s.shape +
+                   "', which is not one of box, sphere, cylinder, capsule, cone, lathe; a box is drawn");
       s.shape = "box";
     }
     const GpuMesh& gm = meshes.Get(s);
@@ -341,9 +342,11 @@ struct SceneRenderer::Impl {
     }
   }
 
-  void AddFigure(engine::GameObject& go, const engine::Animator& animator, const Mat4& world, FigureContext& ctx) {
+  void AddFigure(engine::GameObject& go, const engine::Animator& animator, const Mat4& world,
+                 FigureContext& ctx) {
     FigureInput in;
-    for (int b = 0; b < engine::kBoneCount; ++b) in.pose[static_cast<std::size_t>(b)] = animator.BonePose(static_cast<engine::Bone>(b));
+    for (int b = 0; b < engine::kBoneCount; ++b)
+      in.pose[static_cast<std::size_t>(b)] = animator.BonePose(static_cast<engine::Bone>(b));
     // The face beneath gives the height and the skin.
     for (engine::Transform* child : go.transform().children()) {
       auto smr = child->gameObject().GetComponent<engine::SkinnedMeshRenderer>();
@@ -354,7 +357,8 @@ struct SceneRenderer::Impl {
       break;
     }
     std::string controllerName = animator.controller ? animator.controller->Describe() : "";
-    in.style = Contains(go.name(), "woman") || Contains(controllerName, "woman") ? FigureStyle::Dress : FigureStyle::Suit;
+    in.style = Contains(go.name(), "woman") || Contains(controllerName, "woman") ? FigureStyle::Dress
+                                                                                 : FigureStyle::Suit;
     in.variant = HashName(go.name());
     FigureOutput out = BuildFigure(in, world);
     AddParts(out.parts);
@@ -363,8 +367,12 @@ struct SceneRenderer::Impl {
     ctx.neck = in.neckHeight;
     // One soft shadow under the figure, between its feet.
     const Vec3 mid = (out.leftFoot + out.rightFoot) * 0.5f;
-    blobs.push_back({&meshes.Get(BlobShape()), Mat4::Translate({mid.x, 0.004f, mid.z}) * Mat4::Scale({0.55f, 1, 0.45f}),
-                     {0.2f, 0.12f, 0.12f, 0.4f}, textures.White(), kBlob, true});
+    blobs.push_back({&meshes.Get(BlobShape()),
+                     Mat4::Translate({mid.x, 0.004f, mid.z}) * Mat4::Scale({0.55f, 1, 0.45f}),
+                     {0.2f, 0.12f, 0.12f, 0.4f},
+                     textures.White(),
+                     kBlob,
+                     true});
   }
 
   static MeshShape BlobShape() {
@@ -377,7 +385,8 @@ struct SceneRenderer::Impl {
   void AddSkinned(engine::GameObject& go, const engine::SkinnedMeshRenderer& smr, const Mat4& world,
                   const FigureContext* figure) {
     if (!smr.mesh) {
-      WarnOnce("skinned:" + go.name(), "The SkinnedMeshRenderer on " + go.name() + " has no mesh; nothing is drawn");
+      WarnOnce("skinned:" + go.name(),
+               "The SkinnedMeshRenderer on " + go.name() + " has no mesh; nothing is drawn");
       return;
     }
     const engine::Mesh& mesh = *smr.mesh;
@@ -401,7 +410,8 @@ struct SceneRenderer::Impl {
       in.hair = in.longHair ? Color{0.36f, 0.2f, 0.16f, 1} : Color{0.17f, 0.12f, 0.1f, 1};
       if (!in.longHair) {
         const unsigned v = HashName(owner->name());
-        static const Color hairs[] = {{0.17f, 0.12f, 0.1f, 1}, {0.42f, 0.29f, 0.17f, 1}, {0.11f, 0.11f, 0.11f, 1}};
+        static const Color hairs[] = {
+            {0.17f, 0.12f, 0.1f, 1}, {0.42f, 0.29f, 0.17f, 1}, {0.11f, 0.11f, 0.11f, 1}};
         in.hair = hairs[(v / 2) % 3];
       }
       AddParts(BuildFace(in, placed));
@@ -460,10 +470,12 @@ struct SceneRenderer::Impl {
     Color c = sr.color;
     GLuint texture = textures.White();
     if (sr.sprite) {
-      c = {c.r * sr.sprite->tint.r, c.g * sr.sprite->tint.g, c.b * sr.sprite->tint.b, c.a * sr.sprite->tint.a};
+      c = {c.r * sr.sprite->tint.r, c.g * sr.sprite->tint.g, c.b * sr.sprite->tint.b,
+           c.a * sr.sprite->tint.a};
       if (!sr.sprite->image.empty()) texture = textures.Get(sr.sprite->image);
     } else {
-      WarnOnce("sprite:" + go.name(), "The SpriteRenderer on " + go.name() + " has no sprite; a plain quad is drawn");
+      WarnOnce("sprite:" + go.name(),
+               "The SpriteRenderer on " + go.name() + " has no sprite; a plain quad is drawn");
     }
     if (c.a <= 0.002f) return;
     MeshShape quad;
@@ -540,22 +552,28 @@ struct SceneRenderer::Impl {
       const Vec3 mid = c.bounds.centre();
       const Receiver* best = nullptr;
       for (const Receiver& r : receivers)
-        if (mid.x >= r.minX && mid.x <= r.maxX && mid.z >= r.minZ && mid.z <= r.maxZ && r.top <= c.bounds.lo.y + 0.02f &&
-            (!best || r.top > best->top))
+        if (mid.x >= r.minX && mid.x <= r.maxX && mid.z >= r.minZ && mid.z <= r.maxZ &&
+            r.top <= c.bounds.lo.y + 0.02f && (!best || r.top > best->top))
           best = &r;
       if (!best) continue;
       const float gap = c.bounds.lo.y - best->top;
       if (gap > 0.06f) continue;
-      const float w = std::max(c.bounds.hi.x - c.bounds.lo.x, 0.01f), d = std::max(c.bounds.hi.z - c.bounds.lo.z, 0.01f);
+      const float w = std::max(c.bounds.hi.x - c.bounds.lo.x, 0.01f),
+                  d = std::max(c.bounds.hi.z - c.bounds.lo.z, 0.01f);
       const float alpha = (c.glass ? 0.22f : 0.38f) * (1 - gap / 0.06f);
-      blobs.push_back({&blob, Mat4::Translate({mid.x, best->top + 0.0015f, mid.z}) * Mat4::Scale({w * 1.5f, 1, d * 1.5f}),
-                       {0.18f, 0.1f, 0.1f, alpha}, textures.White(), kBlob, true});
+      blobs.push_back(
+          {&blob,
+           Mat4::Translate({mid.x, best->top + 0.0015f, mid.z}) * Mat4::Scale({w * 1.5f, 1, d * 1.5f}),
+           {0.18f, 0.1f, 0.1f, alpha},
+           textures.White(),
+           kBlob,
+           true});
     }
   }
 
   void DrawItems(const std::vector<DrawItem>& items, bool twoPassGlass) {
-    GLint uModel = mesh.Uniform("uModel"), uNormal = mesh.Uniform("uNormalMat"), uColor = mesh.Uniform("uColor"),
-          uMode = mesh.Uniform("uMode");
+    GLint uModel = mesh.Uniform("uModel"), uNormal = mesh.Uniform("uNormalMat"),
+          uColor = mesh.Uniform("uColor"), uMode = mesh.Uniform("uMode");
     for (const DrawItem& it : items) {
       glUniformMatrix4fv(uModel, 1, GL_FALSE, it.world.m.data());
       glUniformMatrix4fv(uNormal, 1, GL_FALSE, it.world.NormalMatrix().m.data());
@@ -628,8 +646,10 @@ struct SceneRenderer::Impl {
     }
     const engine::Transform& ct = camera->transform();
     camPos = ct.position();
-    const float fov = std::isfinite(camera->fieldOfView) ? std::clamp(camera->fieldOfView, 0.01f, 179.0f) : 60.0f;
-    const float nearPlane = std::isfinite(camera->nearClipPlane) && camera->nearClipPlane > 1e-4f ? camera->nearClipPlane : 0.3f;
+    const float fov =
+        std::isfinite(camera->fieldOfView) ? std::clamp(camera->fieldOfView, 0.01f, 179.0f) : 60.0f;
+    const float nearPlane =
+        std::isfinite(camera->nearClipPlane) && camera->nearClipPlane > 1e-4f ? camera->nearClipPlane : 0.3f;
     const float farPlane = std::isfinite(camera->farClipPlane) && camera->farClipPlane > nearPlane * 1.001f
                                ? camera->farClipPlane
                                : nearPlane * 1000.0f;
@@ -639,14 +659,17 @@ struct SceneRenderer::Impl {
 
     // The key light: the object holding the light's shadow-map component shines along its +Z.
     lightDir = Vec3{-0.35f, 0.8f, -0.5f}.Normalized();
-    if (auto light = w.FindObjectOfType<engine::FluidShadowMap>()) lightDir = -(light->transform().forward().Normalized());
+    if (auto light = w.FindObjectOfType<engine::FluidShadowMap>())
+      lightDir = -(light->transform().forward().Normalized());
     if (lightDir.Length() < 0.5f) lightDir = {0, 1, 0};
 
     for (engine::GameObject* root : w.roots()) Visit(*root, Mat4::Identity(), nullptr);
     AddFluid(*camera);
     AddShadows();
-    std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-    std::sort(batches.begin(), batches.end(), [](const BillboardBatch& a, const BillboardBatch& b) { return a.depth > b.depth; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    std::sort(batches.begin(), batches.end(),
+              [](const BillboardBatch& a, const BillboardBatch& b) { return a.depth > b.depth; });
 
     // Opaque meshes.
     glEnable(GL_DEPTH_TEST);
@@ -719,7 +742,9 @@ struct SceneRenderer::Impl {
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::Render(engine::World& world, int w, int h) { impl_->Render(world, std::max(w, 1), std::max(h, 1)); }
+void SceneRenderer::Render(engine::World& world, int w, int h) {
+  impl_->Render(world, std::max(w, 1), std::max(h, 1));
+}
 const SceneStats& SceneRenderer::stats() const { return impl_->stats; }
 const std::string& SceneRenderer::lastGlError() const { return impl_->glError; }
 

@@ -49,7 +49,8 @@ bool ReadPng(const std::string& path, Picture& p, std::string& error) {
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!data) {
-    error = "cannot read the PNG file " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    error = "cannot read the PNG file " + path + ": " +
+            (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return false;
   }
   p.width = w;

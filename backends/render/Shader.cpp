@@ -31,7 +31,8 @@ GLuint Compile(std::string_view name, GLenum stage, std::string_view body) {
     char log[2048] = {};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
     glDeleteShader(s);
-    throw std::runtime_error("shader " + std::string(name) + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+    throw std::runtime_error("shader " + std::string(name) +
+                             (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
                              " does not compile: " + log);
   }
   return s;
@@ -82,12 +83,23 @@ std::string TakeGlError() {
   for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
     if (!first.empty()) continue;
     switch (e) {
-      case GL_INVALID_ENUM: first = "GL_INVALID_ENUM"; break;
-      case GL_INVALID_VALUE: first = "GL_INVALID_VALUE"; break;
-      case GL_INVALID_OPERATION: first = "GL_INVALID_OPERATION"; break;
-      case GL_OUT_OF_MEMORY: first = "GL_OUT_OF_MEMORY"; break;
-      case GL_INVALID_FRAMEBUFFER_OPERATION: first = "GL_INVALID_FRAMEBUFFER_OPERATION"; break;
-      default: first = "GL error " + std::to_string(e);
+      case GL_INVALID_ENUM:
+        first = "GL_INVALID_ENUM";
+        break;
+      case GL_INVALID_VALUE:
+        first = "GL_INVALID_VALUE";
+        break;
+      case GL_INVALID_OPERATION:
+        first = "GL_INVALID_OPERATION";
+        break;
+      case GL_OUT_OF_MEMORY:
+        first = "GL_OUT_OF_MEMORY";
+        break;
+      case GL_INVALID_FRAMEBUFFER_OPERATION:
+        first = "GL_INVALID_FRAMEBUFFER_OPERATION";
+        break;
+      default:
+        first = "GL error " + std::to_string(e);
     }
   }
   return first;

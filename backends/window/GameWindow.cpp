@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "render/Gl.h"
 
 namespace window {
@@ -25,7 +28,8 @@ bool InitVideo(std::string& error) {
 
 void AskFor(bool es) {
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -40,6 +44,14 @@ void AskFor(bool es) {
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
   if (!InitVideo(error)) return nullptr;
+  if (options.needsDisplay && g_windows == 0) {
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
+    if (driver == "offscreen" || driver == "dummy" || driver == "none") {
+      error = "no display to open a window on (SDL's video driver is " + driver + ")";
+      SDL_Quit();
+      return nullptr;
+    }
+  }
   std::unique_ptr<GameWindow> w(new GameWindow());
   ++g_windows;
   w->title_ = options.title;
@@ -47,7 +59,10 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   std::string why;
+  // SILLAGE_GL=es or =core asks for that kind of context only (to try the fallback).
+  const char* only = std::getenv("SILLAGE_GL");
   for (bool es : {true, false}) {
+    if (only && ((std::strcmp(only, "core") == 0 && es) || (std::strcmp(only, "es") == 0 && !es))) continue;
     AskFor(es);
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.width, options.height, flags);
@@ -103,8 +118,9 @@ std::vector<WindowEvent> GameWindow::PollEvents() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
-                       static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy, 0});
+        out.push_back(
+            {e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
+             static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy, 0});
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -114,10 +130,11 @@ std::vector<WindowEvent> GameWindow::PollEvents() {
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
         // Finger positions are fractions of the window.
-        out.push_back({e.type == SDL_FINGERDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
-                       e.tfinger.x * static_cast<float>(framebufferWidth()),
-                       e.tfinger.y * static_cast<float>(framebufferHeight()),
-                       static_cast<long long>(e.tfinger.fingerId) + 1});
+        out.push_back(
+            {e.type == SDL_FINGERDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
+             e.tfinger.x * static_cast<float>(framebufferWidth()),
+             e.tfinger.y * static_cast<float>(framebufferHeight()),
+             static_cast<long long>(e.tfinger.fingerId) + 1});
         break;
       default:
         break;

@@ -5,6 +5,7 @@
 // has points, and every position handed out here is in framebuffer pixels.
 //
 // With SDL_VIDEODRIVER=offscreen (screenshots, tests) the same code runs with no display.
+// SILLAGE_GL=core (or =es) asks for one kind of context only, to try the fallback.
 
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ struct WindowOptions {
   std::string title = "Sillage";
   bool hidden = false;
   bool resizable = true;
+  // Refuse SDL's display-less drivers (offscreen, dummy), which SDL may pick by itself when no
+  // X or Wayland display is there: a window to play in must be seen.
+  bool needsDisplay = false;
 };
 
 // One thing that happened to the window. Positions are framebuffer pixels from the top-left.

@@ -39,7 +39,8 @@ struct Captured {
 // Plays a level with the built-in player and renders each moment once it is due.
 std::vector<Captured> Play(rendertest::Offscreen& screen, sillage::AutoplayPolicy policy,
                            const std::vector<Moment>& moments) {
-  const fs::path data = fs::temp_directory_path() / ("sillage-render-" + std::to_string(static_cast<int>(policy)));
+  const fs::path data =
+      fs::temp_directory_path() / ("sillage-render-" + std::to_string(static_cast<int>(policy)));
   fs::remove_all(data);
   sillage::SessionOptions options;
   options.contentDir = SILLAGE_CONTENT_DIR;
@@ -90,9 +91,7 @@ class KeyMoments : public ::testing::Test {
     delete screen_;
     screen_ = nullptr;
   }
-  void SetUp() override {
-    ASSERT_TRUE(screen_->window) << screen_->error;
-  }
+  void SetUp() override { ASSERT_TRUE(screen_->window) << screen_->error; }
 
   void Check(sillage::AutoplayPolicy policy, const std::vector<Moment>& moments) {
     std::vector<Captured> shots = Play(*screen_, policy, moments);
@@ -124,14 +123,13 @@ class KeyMoments : public ::testing::Test {
 rendertest::Offscreen* KeyMoments::screen_ = nullptr;
 
 TEST_F(KeyMoments, ASuccessfulLevelFromBottlePickToTheCompleteScreen) {
-  Check(sillage::AutoplayPolicy::Success,
-        {
-            {"bottle-pick", "PerfumeBottlePick", "", 1.2},
-            {"flavor-pick-request", "FlavorPick", "", 1.0},
-            {"pour", "FlavorPick", "", 6.5, true},
-            {"spray", "Arm", "", 0.8, false, true},
-            {"level-complete-success", "", "LevelCompleteCanvas", 0.4},
-        });
+  Check(sillage::AutoplayPolicy::Success, {
+                                              {"bottle-pick", "PerfumeBottlePick", "", 1.2},
+                                              {"flavor-pick-request", "FlavorPick", "", 1.0},
+                                              {"pour", "FlavorPick", "", 6.5, true},
+                                              {"spray", "Arm", "", 0.8, false, true},
+                                              {"level-complete-success", "", "LevelCompleteCanvas", 0.4},
+                                          });
 }
 
 TEST_F(KeyMoments, AFailedLevelEndsOnTheRetryScreen) {

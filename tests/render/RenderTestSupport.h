@@ -62,7 +62,9 @@ inline render::Picture Downscale(const render::Picture& p, int factor) {
                            static_cast<std::size_t>(x * factor + dx)) *
                               4 +
                           static_cast<std::size_t>(c)];
-        out.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(x)) * 4 +
+        out.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                  static_cast<std::size_t>(x)) *
+                     4 +
                  static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(sum / (factor * factor));
       }
   return out;
@@ -118,7 +120,8 @@ inline void ExpectCloseToReference(const render::Picture& picture, const std::st
   ASSERT_EQ(reference.height, small.height) << file;
   const double diff = MeanDifference(Downscale(small, kCompareFactor), Downscale(reference, kCompareFactor));
   if (diff >= kMaxMeanDifference) {
-    const std::filesystem::path actual = std::filesystem::temp_directory_path() / ("sillage-" + name + "-actual.png");
+    const std::filesystem::path actual =
+        std::filesystem::temp_directory_path() / ("sillage-" + name + "-actual.png");
     render::WritePng(actual.string(), small, error);
     ADD_FAILURE() << name << " differs from its reference by " << diff << " per channel on average (limit "
                   << kMaxMeanDifference << "); the picture is in " << actual.string()

@@ -27,16 +27,16 @@ std::string ReadAll(const fs::path& p) {
 }
 
 TEST(Window, MouseClicksPickABottleAndStartTheFlavourPick) {
-  if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("xauth"))
-    GTEST_SKIP() << "needs xvfb-run, xauth and xdotool (Debian packages xvfb xauth xdotool)";
+  if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("xauth") || !OnPath("xprop"))
+    GTEST_SKIP() << "needs xvfb-run, xauth, xdotool and xprop (Debian packages xvfb xauth xdotool x11-utils)";
   const fs::path dir = fs::temp_directory_path() / "sillage-window-test";
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path trace = dir / "trace.jsonl", log = dir / "log.txt";
   const std::string script = std::string(SILLAGE_TEST_DATA_DIR) + "/../window/drive_bottle_pick.sh";
-  const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x1400x24' bash '" + script + "' '" +
-                              SILLAGE_BINARY + "' '" + trace.string() + "' '" + (dir / "data").string() + "' '" +
-                              log.string() + "'";
+  const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x1400x24' bash '" +
+                              script + "' '" + SILLAGE_BINARY + "' '" + trace.string() + "' '" +
+                              (dir / "data").string() + "' '" + log.string() + "'";
   const int status = std::system(command.c_str());
   const std::string output = ReadAll(log);
   ASSERT_EQ(WEXITSTATUS(status), 0) << command << "\n" << output;
@@ -47,14 +47,15 @@ TEST(Window, MouseClicksPickABottleAndStartTheFlavourPick) {
   for (std::string line; std::getline(in, line);) {
     auto j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded()) continue;
-    if (j.value("kind", "") == "panel" && j.value("name", "") == "BottlePickCanvas" && j.value("op", "") == "hide")
+    if (j.value("kind", "") == "panel" && j.value("name", "") == "BottlePickCanvas" &&
+        j.value("op", "") == "hide")
       bottleHidden = true;
     if (j.value("kind", "") == "minigame" && j.value("type", "") == "FlavorPick") flavorPick = true;
   }
   EXPECT_TRUE(bottleHidden) << output;
   EXPECT_TRUE(flavorPick) << output;
   // The legacy title property holds the dash in another encoding: look for the words.
-  EXPECT_NE(output.find("level 1\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("level 1\"\n"), std::string::npos) << output;
   EXPECT_NE(output.find("exit: 0"), std::string::npos) << "the game ends cleanly on SIGTERM\n" << output;
   fs::remove_all(dir);
 }

@@ -1,0 +1,84 @@
+// Content the renderer cannot draw as described never stops it: a mesh renderer without a mesh,
+// an unknown shape, a sprite renderer without a sprite, a transform that is not a number, no
+// camera at all. Each draws a placeholder (or nothing) and is reported once, naming the object.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "RenderTestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderData.h"
+#include "engine/scene/Camera.h"
+
+namespace {
+
+class BadContent : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { screen_ = new rendertest::Offscreen(160, 240); }
+  static void TearDownTestSuite() {
+    delete screen_;
+    screen_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(screen_->window) << screen_->error; }
+
+  render::Picture Frame(engine::World& world) {
+    screen_->renderer->Render(world, screen_->width(), screen_->height());
+    return render::ReadFramebuffer(screen_->width(), screen_->height());
+  }
+  static rendertest::Offscreen* screen_;
+};
+
+rendertest::Offscreen* BadContent::screen_ = nullptr;
+
+TEST_F(BadContent, IsDrawnAsAPlaceholderAndReportedOnce) {
+  engine::World world;
+  engine::LogCapture log(world.log());
+  auto& camera = world.CreateObject("Camera");
+  camera.AddComponent<engine::Camera>().isMain = true;
+  camera.transform().SetLocalPosition({0, 0, -2});
+
+  auto& noMesh = world.CreateObject("NoMesh");
+  noMesh.AddComponent<engine::MeshRenderer>();
+
+  auto& teapot = world.CreateObject("Teapot");
+  auto teapotMesh = engine::MakeShared<engine::Mesh>();
+  teapotMesh->shape = "teapot";
+  teapot.AddComponent<engine::MeshFilter>().mesh = teapotMesh;
+  teapot.AddComponent<engine::MeshRenderer>();
+  teapot.transform().SetLocalPosition({1.5f, 0, 0});
+
+  auto& noSprite = world.CreateObject("NoSprite");
+  noSprite.AddComponent<engine::SpriteRenderer>();
+  noSprite.transform().SetLocalPosition({-3, 0, 0});
+
+  auto& broken = world.CreateObject("Broken");
+  auto box = engine::MakeShared<engine::Mesh>();
+  broken.AddComponent<engine::MeshFilter>().mesh = box;
+  broken.AddComponent<engine::MeshRenderer>();
+  broken.transform().SetLocalPosition({NAN, 0, 0});
+
+  for (int i = 0; i < 3; ++i) Frame(world);
+  EXPECT_EQ(screen_->renderer->lastGlError(), "");
+  EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "NoMesh"), 1);
+  EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "'teapot'"), 1);
+  EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "NoSprite"), 1);
+
+  // The placeholder is plainly magenta, in the middle of the picture where NoMesh stands.
+  const render::Picture p = Frame(world);
+  const std::size_t centre = (static_cast<std::size_t>(p.height / 2) * static_cast<std::size_t>(p.width) +
+                              static_cast<std::size_t>(p.width / 2)) *
+                             4;
+  EXPECT_GT(p.rgba[centre], 150);
+  EXPECT_LT(p.rgba[centre + 1], 90);
+  EXPECT_GT(p.rgba[centre + 2], 150);
+
+  // Without a camera only the background (and the interface) is drawn.
+  world.DestroyImmediate(camera);
+  Frame(world);
+  EXPECT_EQ(screen_->renderer->lastGlError(), "");
+  EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "no active camera"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Window pointer presses reach the interface first (at the canvas point under them) and the 3D
+// scene only when the interface does not take them: on the shipped game, a press and release
+// on a bottle's button and then on OK end the bottle pick, in a window of another shape too.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/GameSession.h"
+#include "engine/content/Enum.h"
+#include "engine/ui/Ui.h"
+#include "game/_game/Scripts/Game/GameStatesManager.h"
+#include "render/ui/InterfaceRenderer.h"
+#include "window/PointerRouter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PointerRouting : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(PointerRouting, ClicksOnTheBottleAndOkButtonsEndTheBottlePick) {
+  const auto [fbW, fbH] = GetParam();
+  const fs::path data = fs::temp_directory_path() / "sillage-pointer-routing";
+  fs::remove_all(data);
+  sillage::SessionOptions options;
+  options.contentDir = SILLAGE_CONTENT_DIR;
+  options.dataDir = data;
+  sillage::GameSession session(options);
+  engine::World& world = session.world();
+  session.LoadMainScene();
+  window::PointerRouter router(world);
+
+  std::string started;
+  engine::Delegate<game::MiniGameType> onMiniGame(
+      [&](game::MiniGameType type) { started = std::string(engine::EnumName(type)); });
+  game::GameStatesManager::MiniGameStarted.Add(onMiniGame);
+  auto run = [&](double seconds) {
+    for (double end = world.clock().time() + seconds; world.clock().time() < end;) world.Step(1.0 / 60);
+  };
+  // Presses and releases at the centre of an element, as a window of this size sees it.
+  auto click = [&](const std::string& name) {
+    engine::Ref<engine::GameObject> go = world.FindByName(name);
+    ASSERT_TRUE(go) << name;
+    const engine::Rect r = go->GetComponent<engine::RectTransform>()->rect();
+    const engine::Vec2 at = render::WindowPointFromCanvas(r.center(), fbW, fbH);
+    router.Down(0, at.x, at.y, fbW, fbH);
+    router.Up(0, at.x, at.y, fbW, fbH);
+    run(0.1);
+  };
+
+  run(0.1);
+  while (started != "PerfumeBottlePick" && world.clock().time() < 10) run(0.1);
+  ASSERT_EQ(started, "PerfumeBottlePick");
+  run(1.5);  // the panel fades in
+  // A press beside every button (the empty top of the screen) takes nothing from the interface.
+  router.Down(0, static_cast<float>(fbW) * 0.5f, static_cast<float>(fbH) * 0.02f, fbW, fbH);
+  router.Up(0, static_cast<float>(fbW) * 0.5f, static_cast<float>(fbH) * 0.02f, fbW, fbH);
+  run(0.5);
+  EXPECT_EQ(started, "PerfumeBottlePick");
+
+  click("BottleButton");
+  run(1.0);
+  click("Complete");
+  run(0.5);
+  EXPECT_EQ(started, "FlavorPick");
+  game::GameStatesManager::MiniGameStarted.Remove(onMiniGame);
+  fs::remove_all(data);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, PointerRouting,
+                         ::testing::Values(std::pair{720, 1280}, std::pair{1440, 1280}, std::pair{360, 900}));
+
+}  // namespace
