@@ -138,7 +138,9 @@ void Autoplayer::Tick() {
 }
 
 void Autoplayer::Act(const Choice& choice, engine::GameObject& target) {
-  if (choice.tap) {
+  if (actor_) {
+    if (!actor_(target, choice.tap)) return;
+  } else if (choice.tap) {
     if (trace_) trace_->Write("input", {{"op", "tap"}, {"name", target.name()}});
     // Press and release on the object's collider in the next input step.
     if (!engine::Taps::TapObject(target)) return;

@@ -19,8 +19,10 @@
 // draws from the shared generator stay as they are without it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -52,6 +54,12 @@ class Autoplayer {
   // Looks at the scene after a frame and queues at most one tap or click for the next frame's
   // input step. The runner calls it before every frame.
   void Tick();
+
+  // Takes the player's actions instead of the built-in taps and clicks: it is handed each
+  // action's target once the thinking is over (`tap` for a collider, else a button) and carries
+  // it out some other way, e.g. shows it to a real finger. Returns false when it could not.
+  using Actor = std::function<bool(engine::GameObject& target, bool tap)>;
+  void SetActor(Actor actor) { actor_ = std::move(actor); }
 
   AutoplayPolicy policy() const { return policy_; }
   // Taps and clicks queued so far.
@@ -89,6 +97,7 @@ class Autoplayer {
   AutoplayPolicy policy_;
   engine::SeededRandom random_;
   Trace* trace_;
+  Actor actor_;
   int actions_ = 0;
 
   // The action being thought about: its kind, its target and when the thinking is over.

@@ -61,11 +61,10 @@ struct Flag {
 };
 
 const std::map<std::string, Flag> kFlags = {
-    {"--headless", {false}},     {"--levels", {true}},  {"--autoplay", {true}}, {"--script", {true}},
-    {"--trace", {true}},         {"--seed", {true}},    {"--fps", {true}},      {"--max-seconds", {true}},
-    {"--data-dir", {true}},      {"--content", {true}}, {"--help", {false}},    {"--version", {false}},
-    {"--analytics-url", {true}},
-    {"--screenshot", {true}},    {"--at", {true}},      {"--size", {true}},
+    {"--headless", {false}},     {"--levels", {true}},     {"--autoplay", {true}}, {"--script", {true}},
+    {"--trace", {true}},         {"--seed", {true}},       {"--fps", {true}},      {"--max-seconds", {true}},
+    {"--data-dir", {true}},      {"--content", {true}},    {"--help", {false}},    {"--version", {false}},
+    {"--analytics-url", {true}}, {"--screenshot", {true}}, {"--at", {true}},       {"--size", {true}},
 };
 
 // The collector address when no --analytics-url is given.
@@ -196,7 +195,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (window.screenshotFile.empty()) return bad("--screenshot", "needs a file name");
     if (given.count("--at")) {
       auto v = ParseNumber<double>(given["--at"]);
-      if (!v || !(*v >= 0) || *v >= o.maxSeconds) return bad("--at", "needs a number from 0 to below --max-seconds");
+      if (!v || !(*v >= 0) || *v >= o.maxSeconds)
+        return bad("--at", "needs a number from 0 to below --max-seconds");
       window.at = *v;
     }
     if (given.count("--size")) {

@@ -73,7 +73,7 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
           return true;
         case window::WindowEvent::Kind::PointerDown:
           router->Down(e.pointer, e.x, e.y, w, h);
-          renderer.Ripple(world, e.x, e.y);
+          renderer.Ripple(world, e.x, e.y, h);
           pressed = true;
           renderer.Pointer(e.x, e.y, true, w, h);
           break;

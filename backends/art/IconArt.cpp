@@ -192,7 +192,8 @@ Image FlavorRose() {
       },
       Hex(0x1f4a1f));
   c.Fill([](V2 p) { return SdPolyline(p, {{128, 150}, {124, 200}, {130, 246}}, 6); }, green);
-  for (auto [a, b] : {std::pair<V2, V2>{{126, 208}, {70, 186}}, {{128, 222}, {190, 200}}}) {
+  for (const std::pair<V2, V2>& leaf : {std::pair<V2, V2>{{126, 208}, {70, 186}}, {{128, 222}, {190, 200}}}) {
+    const V2 a = leaf.first, b = leaf.second;
     Sticker(
         c, [&](V2 p) { return SdLens(p, a, b, 30); },
         [](V2 p) { return Mix(Hex(0x8fd45a), Hex(0x3f8f3a), (p.y - 180) / 50); }, Hex(0x1f4a1f));

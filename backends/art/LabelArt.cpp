@@ -88,7 +88,8 @@ Image LabelRose() {
   c.Fill([&](V2 p) { return scallop(p) - 5; }, Hex(0xc2406a));
   c.Fill(scallop, Hex(0xfff6ee));
   // A rose: leaves, then the bloom as a curling spiral.
-  for (auto [a, b] : {std::pair<V2, V2>{{118, 150}, {72, 172}}, {{138, 150}, {184, 172}}}) {
+  for (const std::pair<V2, V2>& leaf : {std::pair<V2, V2>{{118, 150}, {72, 172}}, {{138, 150}, {184, 172}}}) {
+    const V2 a = leaf.first, b = leaf.second;
     c.Fill([&](V2 p) { return SdLens(p, a, b, 26); }, Hex(0x5fae54));
     c.Fill([&](V2 p) { return SdSegment(p, a, a + (b - a) * 0.85f, 1.2f); }, Hex(0x3c7f37));
   }

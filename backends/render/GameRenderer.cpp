@@ -139,10 +139,8 @@ void GameRenderer::Pointer(float x, float y, bool pressed, int w, int h) {
   ui_->SetPointer(CanvasPointFromWindow(x, y, w, h), pressed);
 }
 
-void GameRenderer::Ripple(engine::World& world, float x, float y) {
-  int viewport[4] = {0, 0, 1, 1};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  cues_->ripples.push_back({x, static_cast<float>(viewport[3]) - y, world.clock().realTime()});
+void GameRenderer::Ripple(engine::World& world, float x, float y, int framebufferHeight) {
+  cues_->ripples.push_back({x, static_cast<float>(framebufferHeight) - y, world.clock().realTime()});
 }
 
 }  // namespace render

@@ -26,7 +26,7 @@ class GameRenderer {
 
   void Render(engine::World& world, int framebufferWidth, int framebufferHeight);
   // A pointer went down at a framebuffer pixel (from the top-left) at the world's real time.
-  void Ripple(engine::World& world, float x, float y);
+  void Ripple(engine::World& world, float x, float y, int framebufferHeight);
   // Where the pointer is (framebuffer pixels from the top-left) and whether it is pressed, for
   // the interface's hover and press looks.
   void Pointer(float x, float y, bool pressed, int framebufferWidth, int framebufferHeight);

@@ -1,6 +1,7 @@
 // Window pointer presses reach the interface first (at the canvas point under them) and the 3D
 // scene only when the interface does not take them: on the shipped game, a press and release
-// on a bottle's button and then on OK end the bottle pick, in a window of another shape too.
+// on a bottle's button and then on OK end the bottle pick, and one on a flavour bottle pours
+// it, in windows of other shapes too.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 
 #include "app/GameSession.h"
 #include "engine/content/Enum.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Screen.h"
 #include "engine/ui/Ui.h"
 #include "game/_game/Scripts/Game/GameStatesManager.h"
 #include "render/ui/InterfaceRenderer.h"
@@ -20,7 +24,7 @@ namespace fs = std::filesystem;
 
 class PointerRouting : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(PointerRouting, ClicksOnTheBottleAndOkButtonsEndTheBottlePick) {
+TEST_P(PointerRouting, ButtonsTakeClicksAndTheSceneTakesTheRest) {
   const auto [fbW, fbH] = GetParam();
   const fs::path data = fs::temp_directory_path() / "sillage-pointer-routing";
   fs::remove_all(data);
@@ -65,6 +69,21 @@ TEST_P(PointerRouting, ClicksOnTheBottleAndOkButtonsEndTheBottlePick) {
   click("Complete");
   run(0.5);
   EXPECT_EQ(started, "FlavorPick");
+
+  // A press the interface does not take is a tap in the scene: on a flavour bottle, through the
+  // main camera, it pours that flavour (the camera zooms in on the funnel).
+  run(1.5);
+  engine::Screen::Of(world).SetSize(fbW, fbH);
+  engine::LogCapture log(world.log());
+  engine::Ref<engine::GameObject> bottle = world.FindByName("FlavorBottle1");
+  ASSERT_TRUE(bottle);
+  const engine::Vec3 centre = bottle->transform().TransformPoint({0, 0.1f, 0});
+  const engine::Vec3 pixel = engine::Camera::MainOf(world)->WorldToScreenPoint(centre);
+  ASSERT_GT(pixel.z, 0);
+  router.Down(0, pixel.x, static_cast<float>(fbH) - pixel.y, fbW, fbH);
+  router.Up(0, pixel.x, static_cast<float>(fbH) - pixel.y, fbW, fbH);
+  run(2.0);
+  EXPECT_EQ(log.CountContaining(engine::LogLevel::Info, "FlavorZoomIn"), 1);
   game::GameStatesManager::MiniGameStarted.Remove(onMiniGame);
   fs::remove_all(data);
 }
