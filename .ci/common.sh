@@ -49,3 +49,37 @@ build_preset() {
   echo "== building $preset" >&2
   cmake --build --preset "$preset" --parallel "$(nproc)" "$@" >&2
 }
+
+# The browser build: Debian's emscripten (offline), the header-only libraries and the fonts it packs.
+SILLAGE_WEB_PACKAGES=(cmake ninja-build emscripten nlohmann-json3-dev libstb-dev fonts-dejavu-core)
+
+# Installs what the browser build needs (python3 serves it); with `browser`, also what its test
+# needs: Debian's Chromium, and Node with npm unless they are on the PATH already.
+ensure_web_packages() {
+  local list=("${SILLAGE_WEB_PACKAGES[@]}")
+  command -v python3 >/dev/null || list+=(python3)
+  if [[ ${1:-} == browser ]]; then
+    list+=(chromium)
+    command -v node >/dev/null || list+=(nodejs)
+    command -v npm >/dev/null || list+=(npm)
+  fi
+  local saved=("${SILLAGE_PACKAGES[@]}") rc=0
+  SILLAGE_PACKAGES=("${list[@]}")
+  ensure_packages || rc=$?
+  SILLAGE_PACKAGES=("${saved[@]}")
+  return "$rc"
+}
+
+# Debian's emscripten runs its tools under Node, which must be told where Debian keeps its modules.
+configure_web() {
+  if [[ -f build/web/CMakeCache.txt && -f build/web/build.ninja ]]; then
+    return 0
+  fi
+  echo "== configuring web" >&2
+  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
+}
+
+build_web() {
+  echo "== building web" >&2
+  NODE_PATH=/usr/share/nodejs cmake --build build/web --parallel "$(nproc)" >&2
+}

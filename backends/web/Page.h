@@ -1,0 +1,28 @@
+#pragma once
+// What the game tells its page (web/index.html): the first frame (the loading indicator goes),
+// log lines (to the browser console), and readable state on `window.sillage`, which the page's
+// own script creates: frames, the level, the mini-game, the last events ... for the player's
+// eyes nowhere, for tests and for anyone looking in the console.
+
+#include <string>
+
+namespace web {
+
+enum class ConsoleLevel { Debug, Info, Warning, Error };
+
+struct Page {
+  // A frame was drawn: `window.sillage.frames`, and on the first one the page shows the canvas.
+  static void Frame(long long frames, double gameSeconds);
+  // A line for the browser console, kept as `window.sillage.lastLog` too (and in `logs`).
+  static void Log(ConsoleLevel level, const std::string& text);
+  // `window.sillage[key] = JSON.parse(json)`.
+  static void Set(const std::string& key, const std::string& json);
+  // Appends JSON.parse(json) to `window.sillage.events`.
+  static void Event(const std::string& json);
+  // The loading indicator shows this message instead (the game cannot start).
+  static void Fail(const std::string& message);
+  // `?name=value` of the page's address, "" when absent.
+  static std::string Query(const std::string& name);
+};
+
+}  // namespace web

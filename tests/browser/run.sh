@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The browser test (CTest label `browser`): builds the browser build (build/web), serves it on a
+# free loopback port and plays it in Debian's Chromium with play.mjs. Installs emscripten,
+# Chromium and playwright-core (npm, pinned in package-lock.json) when missing; never downloads a
+# browser. Screenshots and the console go to a temporary folder, named at the end.
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")/../.."
+source .ci/common.sh
+
+ensure_web_packages browser
+configure_web
+build_web
+if [[ ! -d tests/browser/node_modules/playwright-core ]]; then
+  echo "== installing playwright-core" >&2
+  (cd tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >&2)
+fi
+
+out=$(mktemp -d -t sillage-browser.XXXXXX)
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory build/web/site >"$out/server.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+port=
+for _ in $(seq 100); do
+  port=$(grep -o 'port [0-9]*' "$out/server.log" | head -1 | cut -d' ' -f2 || true)
+  [[ -n $port ]] && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n $port ]] || { echo "error: the web server did not start:" >&2; cat "$out/server.log" >&2; exit 1; }
+
+status=0
+node tests/browser/play.mjs "http://127.0.0.1:$port/" "$out" || status=$?
+echo "screenshots and console: $out" >&2
+exit "$status"

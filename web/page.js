@@ -1,0 +1,46 @@
+// The page around the game: a loading indicator until the first frame is drawn, then only the
+// canvas. `window.sillage` is the game's readable state (frames, level, mini-game, events, log
+// lines, hint), filled in by the program (backends/web/Page.cpp); `sillage.buttons()` lists the
+// buttons that take presses now with their rectangles in CSS pixels from the canvas's corner.
+"use strict";
+(function () {
+  var text = document.getElementById("loading-text");
+  var s = (window.sillage = window.sillage || {});
+  s.frames = 0;
+  s.events = s.events || [];
+  s.logs = s.logs || [];
+  s.onFirstFrame = function () {
+    document.body.classList.add("playing");
+  };
+  s.onFailure = function (message) {
+    document.body.classList.add("failed");
+    text.textContent = message;
+  };
+  s.buttons = function () {
+    if (!window.Module || typeof Module._sillage_buttons_json !== "function") return [];
+    return JSON.parse(Module.UTF8ToString(Module._sillage_buttons_json()));
+  };
+
+  window.Module = {
+    canvas: document.getElementById("canvas"),
+    print: function (line) {
+      console.log(line);
+    },
+    printErr: function (line) {
+      console.warn(line);
+    },
+    // Download progress of the packed content, as "Downloading data... (done/total)".
+    setStatus: function (status) {
+      if (document.body.classList.contains("failed")) return;
+      var m = /\((\d+)\/(\d+)\)/.exec(status || "");
+      if (m && +m[2] > 0) text.textContent = "Loading… " + Math.round((100 * +m[1]) / +m[2]) + "%";
+      else if (status) text.textContent = "Loading…";
+    },
+    onAbort: function (what) {
+      s.onFailure("Sillage stopped: " + what);
+    },
+  };
+  window.addEventListener("error", function (e) {
+    if (!document.body.classList.contains("playing")) s.onFailure("Sillage cannot start: " + e.message);
+  });
+})();
