@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/settings/SettingsText.h"
+
 namespace engine {
 
 namespace {
@@ -90,21 +92,6 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// The value as an int, when it is a JSON integer within int's range.
-std::optional<int> AsInt(const nlohmann::json& v) {
-  if (v.is_number_unsigned()) {
-    auto u = v.get<std::uint64_t>();
-    if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(u);
-    return std::nullopt;
-  }
-  if (v.is_number_integer()) {
-    auto i = v.get<std::int64_t>();
-    if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
-      return static_cast<int>(i);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 FileSettingsStorage::FileSettingsStorage(std::filesystem::path dataDirectory)
@@ -123,40 +110,7 @@ std::map<std::string, int> FileSettingsStorage::Load(std::string& warning) {
     warning = prefix + "the file cannot be read (" + readError + ")";
     return {};
   }
-  if (content->find_first_not_of(" \t\r\n") == std::string::npos) {
-    warning = prefix + "the file is empty";
-    return {};
-  }
-
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(*content);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.N] " tag; keep where and what.
-    std::string what = e.what();
-    if (auto close = what.find("] "); close != std::string::npos) what.erase(0, close + 2);
-    warning = prefix + "the file is not valid JSON (" + what + ")";
-    return {};
-  }
-  if (!doc.is_object()) {
-    warning = prefix + "the file holds a JSON " + doc.type_name() + ", not an object";
-    return {};
-  }
-
-  std::map<std::string, int> values;
-  std::vector<std::string> rejected;
-  for (auto& [key, value] : doc.items()) {
-    if (std::optional<int> i = AsInt(value)) {
-      values[key] = *i;
-    } else {
-      rejected.push_back("\"" + key + "\" (" + value.dump() + ")");
-    }
-  }
-  if (!rejected.empty()) {
-    warning = "Ignoring stored settings in " + Quoted(path_) + " that are not integers: ";
-    for (size_t i = 0; i < rejected.size(); ++i) warning += (i ? ", " : "") + rejected[i];
-  }
-  return values;
+  return engine::ParseSettingsText(*content, Quoted(path_), "file", warning);
 }
 
 bool FileSettingsStorage::Store(const std::map<std::string, int>& values, std::string& error) {
@@ -170,10 +124,7 @@ bool FileSettingsStorage::Store(const std::map<std::string, int>& values, std::s
     return false;
   }
 
-  nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values) doc[key] = value;
-  // Replace invalid UTF-8 in keys rather than throw: the file must stay valid JSON.
-  const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string text = engine::FormatSettingsText(values);
 
   // A temporary left by a crashed save is stale: drop it. Creating with O_EXCL then guarantees this
   // save owns the file it writes (a concurrent save loses its temporary and fails, never mixes).

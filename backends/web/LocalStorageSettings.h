@@ -28,9 +28,4 @@ class LocalStorageSettings final : public engine::SettingsStorage {
   std::string key_;
 };
 
-// The values of a stored settings text; `where` names the store in the warning. Shared with the
-// loader above, separate so that its rules read in one place.
-std::map<std::string, int> ParseSettingsText(const std::string& text, const std::string& where,
-                                             std::string& warning);
-
 }  // namespace web
