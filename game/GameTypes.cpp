@@ -33,6 +33,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<engine::MeshRenderer>("MeshRenderer");
   r.RegisterComponent<engine::LineRenderer>("LineRenderer");
   r.RegisterComponent<engine::SpriteRenderer>("SpriteRenderer");
+  r.RegisterComponent<engine::FigureLook>("FigureLook");
   engine::RegisterFluidTypes(r);
   r.RegisterRecord<engine::Material>("Material");
   r.RegisterRecord<engine::Sprite>("Sprite");

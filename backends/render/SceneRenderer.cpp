@@ -211,12 +211,6 @@ unsigned HashName(const std::string& s) {
   return h;
 }
 
-bool Contains(const std::string& text, const char* word) {
-  std::string lower = text;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find(word) != std::string::npos;
-}
-
 std::vector<std::string> NamesOf(const engine::Mesh& mesh) {
   std::vector<std::string> names;
   for (int i = 0; i < mesh.blendShapeNames.Count(); ++i) names.push_back(mesh.blendShapeNames[i]);
@@ -342,6 +336,27 @@ struct SceneRenderer::Impl {
     }
   }
 
+  // The figure's look; a suit and short hair without one. Values it does not know are warned
+  // about once and drawn as the default.
+  struct Look {
+    bool dress = false;
+    bool longHair = false;
+  };
+  Look LookOf(engine::GameObject& go) {
+    Look look;
+    auto given = go.GetComponent<engine::FigureLook>();
+    if (!given) return look;
+    look.dress = given->outfit == "dress";
+    if (!look.dress && given->outfit != "suit")
+      WarnOnce("outfit:" + go.name(), "The FigureLook on " + go.name() + " has an unknown outfit \"" +
+                                          given->outfit + "\"; it wears a suit");
+    look.longHair = given->hair == "long";
+    if (!look.longHair && given->hair != "short")
+      WarnOnce("hair:" + go.name(), "The FigureLook on " + go.name() + " has an unknown hair \"" +
+                                        given->hair + "\"; it is short");
+    return look;
+  }
+
   void AddFigure(engine::GameObject& go, const engine::Animator& animator, const Mat4& world,
                  FigureContext& ctx) {
     FigureInput in;
@@ -356,9 +371,7 @@ struct SceneRenderer::Impl {
       if (smr->material) in.skin = smr->material->color;
       break;
     }
-    std::string controllerName = animator.controller ? animator.controller->Describe() : "";
-    in.style = Contains(go.name(), "woman") || Contains(controllerName, "woman") ? FigureStyle::Dress
-                                                                                 : FigureStyle::Suit;
+    in.style = LookOf(go).dress ? FigureStyle::Dress : FigureStyle::Suit;
     in.variant = HashName(go.name());
     FigureOutput out = BuildFigure(in, world);
     AddParts(out.parts);
@@ -406,7 +419,7 @@ struct SceneRenderer::Impl {
       in.weights = smr.blendShapeWeights();
       if (smr.material) in.skin = smr.material->color;
       engine::GameObject* owner = go.transform().parent() ? &go.transform().parent()->gameObject() : &go;
-      in.longHair = Contains(owner->name(), "woman");
+      in.longHair = LookOf(*owner).longHair;
       in.hair = in.longHair ? Color{0.36f, 0.2f, 0.16f, 1} : Color{0.17f, 0.12f, 0.1f, 1};
       if (!in.longHair) {
         const unsigned v = HashName(owner->name());

@@ -94,4 +94,16 @@ class SpriteRenderer : public Component {
   }
 };
 
+// How a posed character is dressed. The renderer builds a figure from its animator's bones;
+// this says which: a suit or a dress, short or long hair.
+class FigureLook : public Component {
+ public:
+  std::string outfit = "suit";  // suit, dress
+  std::string hair = "short";   // short, long
+  void VisitFields(FieldVisitor& v) override {
+    v("outfit", outfit);
+    v("hair", hair);
+  }
+};
+
 }  // namespace engine

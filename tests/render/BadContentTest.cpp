@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "RenderTestSupport.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderData.h"
@@ -79,6 +80,34 @@ TEST_F(BadContent, IsDrawnAsAPlaceholderAndReportedOnce) {
   Frame(world);
   EXPECT_EQ(screen_->renderer->lastGlError(), "");
   EXPECT_EQ(log.CountContaining(engine::LogLevel::Warning, "no active camera"), 1);
+}
+
+// A figure is dressed as its FigureLook says; a look the renderer does not know is warned about
+// once, naming the object, and drawn as the default suit.
+TEST_F(BadContent, AFigureWearsItsLookAndAnUnknownOneIsASuit) {
+  auto picture = [](const char* outfit, int frames = 1) {
+    engine::World world;
+    engine::LogCapture log(world.log());
+    auto& camera = world.CreateObject("Camera");
+    camera.AddComponent<engine::Camera>().isMain = true;
+    camera.transform().SetLocalPosition({0, 0.9f, -2.2f});
+    auto& figure = world.CreateObject("Customer");
+    figure.AddComponent<engine::Animator>();
+    if (outfit) figure.AddComponent<engine::FigureLook>().outfit = outfit;
+    render::Picture p;
+    for (int i = 0; i < frames; ++i) {
+      screen_->renderer->Render(world, screen_->width(), screen_->height());
+      p = render::ReadFramebuffer(screen_->width(), screen_->height());
+    }
+    EXPECT_EQ(screen_->renderer->sceneStats().figures, 1);
+    const int warnings = log.CountContaining(engine::LogLevel::Warning, "The FigureLook on Customer");
+    EXPECT_EQ(warnings, outfit && std::string(outfit) == "tuxedo" ? 1 : 0) << (outfit ? outfit : "none");
+    return p.rgba;
+  };
+  const auto suit = picture("suit");
+  EXPECT_NE(picture("dress"), suit);
+  EXPECT_EQ(picture(nullptr), suit) << "no look: a suit";
+  EXPECT_EQ(picture("tuxedo", 3), suit) << "warned once over three frames";
 }
 
 }  // namespace
