@@ -446,18 +446,29 @@ struct SceneRenderer::Impl {
     if (ps.particleCount() == 0) return;
     auto renderer = go.GetComponent<engine::ParticleSystemRenderer>();
     if (renderer && !renderer->enabled) return;
+    const int materials = renderer ? renderer->materials.Count() : 0;
+    AddParticleBatch(ps, materials > 0 ? renderer->materials[0].get() : nullptr, false);
+    // A second material draws a trail: fainter, smaller copies behind each particle along its
+    // velocity (the streaks of a spray).
+    if (materials > 1 && renderer->materials[1]) AddParticleBatch(ps, renderer->materials[1].get(), true);
+  }
+
+  void AddParticleBatch(const engine::ParticleSystem& ps, const engine::Material* material, bool trail) {
     Color tint = Color::White();
     GLuint texture = 0;
-    if (renderer && renderer->materials.Count() > 0 && renderer->materials[0]) {
-      const engine::Material& m = *renderer->materials[0];
-      tint = m.color;
-      if (!m.texture.empty() && art::Known(m.texture)) texture = textures.Get(m.texture);
+    if (material) {
+      tint = material->color;
+      if (!material->texture.empty() && art::Known(material->texture))
+        texture = textures.Get(material->texture);
     }
     const auto& pos = ps.positions();
+    const auto& vel = ps.velocities();
     const auto& colors = ps.colors();
     const auto& sizes = ps.sizes();
     const auto& ages = ps.ages();
     const auto& lives = ps.lifetimes();
+    constexpr int kTrailSteps = 3;
+    constexpr float kTrailSpacing = 0.025f;  // seconds of travel between trail copies
     const std::size_t first = particles.size();
     Vec3 centre{};
     for (std::size_t i = 0; i < pos.size(); ++i) {
@@ -469,9 +480,21 @@ struct SceneRenderer::Impl {
       const Color c = i < colors.size() ? colors[i] : Color::White();
       const float size = i < sizes.size() ? sizes[i] : 0.05f;
       if (!std::isfinite(pos[i].x + pos[i].y + pos[i].z + size)) continue;
-      particles.push_back({pos[i].x, pos[i].y, pos[i].z, size, c.r * tint.r, c.g * tint.g, c.b * tint.b,
-                           c.a * tint.a * fade});
-      centre += pos[i];
+      const Color rgb{c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * fade};
+      if (!trail) {
+        particles.push_back({pos[i].x, pos[i].y, pos[i].z, size, rgb.r, rgb.g, rgb.b, rgb.a});
+        centre += pos[i];
+        continue;
+      }
+      const Vec3 v = i < vel.size() ? vel[i] : Vec3{};
+      if (!std::isfinite(v.x + v.y + v.z) || v.Length() < 1e-4f) continue;
+      for (int k = 1; k <= kTrailSteps; ++k) {
+        const Vec3 at = pos[i] - v * (kTrailSpacing * static_cast<float>(k));
+        const float share = 1.0f - static_cast<float>(k) / (kTrailSteps + 1);
+        particles.push_back(
+            {at.x, at.y, at.z, size * (0.4f + 0.4f * share), rgb.r, rgb.g, rgb.b, rgb.a * share * 0.6f});
+        centre += at;
+      }
     }
     const std::size_t count = particles.size() - first;
     if (count == 0) return;

@@ -233,7 +233,11 @@ void ParticleSystem::Step(double dt, double playDt) {
       }
       if (rateDebt_ >= 1.0) rateDebt_ -= std::floor(rateDebt_);  // more than the system can hold
     }
-    // Bursts: each once per cycle, when the play time reaches it.
+    // Bursts: each once per cycle, when the play time reaches it. Bursts added since the last
+    // rewind start from this cycle on.
+    if (nextBurstCycle_.size() != static_cast<std::size_t>(bursts.Count()))
+      nextBurstCycle_.resize(static_cast<std::size_t>(bursts.Count()),
+                             static_cast<std::int64_t>(std::floor(e0 / static_cast<double>(D))));
     for (int i = 0; i < bursts.Count(); ++i) {
       const ParticleBurst& b = bursts[i];
       if (looping ? b.time >= D : b.time > D + kTimeEpsilon) continue;

@@ -113,6 +113,21 @@ TEST_F(Particles, LoopingBurstsComeOncePerCycle) {
   EXPECT_EQ(ps.particleCount(), 9);
 }
 
+TEST_F(Particles, ABurstAddedWhilePlayingFiresFromItsCycleOn) {
+  ParticleSystem& ps = Make([](ParticleSystem& p) {
+    p.duration = 1;
+    p.startLifetime = 10;
+  });
+  ToFrame(12);
+  ps.bursts.Add({0.5f, 3});  // by game code after the creation step
+  ToFrame(29);
+  EXPECT_EQ(ps.particleCount(), 0);
+  ToFrame(30);
+  EXPECT_EQ(ps.particleCount(), 3);
+  ToFrame(90);
+  EXPECT_EQ(ps.particleCount(), 6);
+}
+
 TEST_F(Particles, ASystemThatDoesNotLoopEmitsForItsDurationOnly) {
   ParticleSystem& ps = Make([](ParticleSystem& p) {
     p.looping = false;

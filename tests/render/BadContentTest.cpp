@@ -10,6 +10,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/particles/ParticleSystemRenderer.h"
 #include "engine/render/RenderData.h"
 #include "engine/scene/Camera.h"
 
@@ -108,6 +110,37 @@ TEST_F(BadContent, AFigureWearsItsLookAndAnUnknownOneIsASuit) {
   EXPECT_NE(picture("dress"), suit);
   EXPECT_EQ(picture(nullptr), suit) << "no look: a suit";
   EXPECT_EQ(picture("tuxedo", 3), suit) << "warned once over three frames";
+}
+
+// A particle renderer's second material draws a trail behind each moving particle: three fainter
+// copies along its velocity, in that material's colour; particles at rest leave none.
+TEST_F(BadContent, ASecondParticleMaterialDrawsTrailsBehindMovingParticles) {
+  struct Case {
+    const char* name;
+    int materials;
+    float speed;
+    int perParticle;
+  } cases[] = {{"OneMaterial", 1, 2, 1}, {"Trail", 2, 2, 4}, {"TrailAtRest", 2, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::World world;
+    auto& camera = world.CreateObject("Camera");
+    camera.AddComponent<engine::Camera>().isMain = true;
+    camera.transform().SetLocalPosition({0, 0, -3});
+    auto& spray = world.CreateObject("Spray");
+    auto& ps = spray.AddComponent<engine::ParticleSystem>();
+    ps.rateOverTime = 0;
+    ps.bursts.Add({0, 20});
+    ps.startSpeed = c.speed;
+    ps.startSize = 0.05f;
+    auto& pr = spray.AddComponent<engine::ParticleSystemRenderer>();
+    for (int m = 0; m < c.materials; ++m) pr.materials.Add(engine::MakeShared<engine::Material>());
+    for (int i = 0; i < 3; ++i) world.Step(1.0 / 60);
+    ASSERT_EQ(ps.particleCount(), 20);
+    screen_->renderer->Render(world, screen_->width(), screen_->height());
+    EXPECT_EQ(screen_->renderer->sceneStats().particles, 20 * c.perParticle);
+    EXPECT_EQ(screen_->renderer->lastGlError(), "");
+  }
 }
 
 }  // namespace
