@@ -84,13 +84,13 @@ void main() {
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 h = normalize(uLightDir + v);
   float glass = uMode == 1 ? 1.0 : 0.0;
-  float spec = pow(max(dot(n, h), 0.0), mix(24.0, 90.0, glass));
-  vec3 col = base.rgb * (ambient + uLightColor * wrap) + uLightColor * spec * mix(0.12, 1.1, glass);
+  float specular = pow(max(dot(n, h), 0.0), mix(24.0, 90.0, glass));
+  vec3 col = base.rgb * (ambient + uLightColor * wrap) + uLightColor * specular * mix(0.12, 1.1, glass);
   float alpha = base.a;
   if (uMode == 1) {
     float rim = pow(1.0 - abs(dot(n, v)), 2.5);
     col += vec3(0.35) * rim;
-    alpha = clamp(base.a + rim * 0.45 + spec * 0.7, 0.0, 1.0);
+    alpha = clamp(base.a + rim * 0.45 + specular * 0.7, 0.0, 1.0);
   }
   fragColor = vec4(col, alpha);
 }
@@ -136,8 +136,8 @@ void main() {
     vec3 n = vec3(q.x, q.y, -sqrt(1.0 - r2));
     float diff = max(dot(n, uLightView), 0.0) * 0.55 + 0.5;
     vec3 h = normalize(uLightView + vec3(0.0, 0.0, -1.0));
-    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.5;
-    fragColor = vec4(vColor.rgb * diff + vec3(spec), vColor.a);
+    float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.5;
+    fragColor = vec4(vColor.rgb * diff + vec3(specular), vColor.a);
     vec4 clip = uProj * vec4(vCenter + n * vRadius, 1.0);
     gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
     return;
