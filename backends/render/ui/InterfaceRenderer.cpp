@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Ui.h"
 #include "render/Gl.h"
+#include "render/Shader.h"
 #include "render/ui/TextRenderer.h"
 
 namespace render {
@@ -98,33 +99,11 @@ struct Affine {
   bool Identity() const { return sx == 1 && sy == 1 && tx == 0 && ty == 0; }
 };
 
-GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
-  GLuint shader = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-std::string DetectVersionLine() {
-  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (version && std::strstr(version, "OpenGL ES")) return "#version 300 es";
-  return version ? "#version 330 core" : "#version 300 es";
-}
-
 }  // namespace
 
 struct InterfaceRenderer::Impl {
-  GLuint program = 0, vao = 0, vbo = 0, white = 0;
+  std::unique_ptr<Shader> shader;
+  GLuint vao = 0, vbo = 0, white = 0;
   GLint uViewport = -1, uTexture = -1, uCoverageOnly = -1;
   TextRenderer text;
   std::map<std::string, SpriteTexture> sprites;
@@ -141,35 +120,16 @@ struct InterfaceRenderer::Impl {
   CanvasFit fit;
   engine::Rect canvasArea;  // the canvas being drawn, in its units
 
-  explicit Impl(const std::string& versionLine) {
-    std::string error;
-    GLuint vs = Compile(GL_VERTEX_SHADER, versionLine + "\n" + kVertexShader, error);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, versionLine + "\n" + kFragmentShader, error) : 0;
-    if (vs && fs) {
-      program = glCreateProgram();
-      glAttachShader(program, vs);
-      glAttachShader(program, fs);
-      glLinkProgram(program);
-      GLint ok = 0;
-      glGetProgramiv(program, GL_LINK_STATUS, &ok);
-      if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = log;
-        glDeleteProgram(program);
-        program = 0;
-      }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    if (!program) {
-      engine::Log::Error("the interface shaders do not build (" + versionLine + "): " + error +
-                         "; the interface is not drawn");
+  Impl() {
+    try {
+      shader = std::make_unique<Shader>("interface", kVertexShader, kFragmentShader);
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string(e.what()) + "; the interface is not drawn");
       return;
     }
-    uViewport = glGetUniformLocation(program, "uViewport");
-    uTexture = glGetUniformLocation(program, "uTexture");
-    uCoverageOnly = glGetUniformLocation(program, "uCoverageOnly");
+    uViewport = shader->Uniform("uViewport");
+    uTexture = shader->Uniform("uTexture");
+    uCoverageOnly = shader->Uniform("uCoverageOnly");
 
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -198,7 +158,6 @@ struct InterfaceRenderer::Impl {
     if (white) glDeleteTextures(1, &white);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (vao) glDeleteVertexArrays(1, &vao);
-    if (program) glDeleteProgram(program);
   }
 
   const SpriteTexture& Sprite(const std::string& name) {
@@ -399,7 +358,7 @@ struct InterfaceRenderer::Impl {
 
   void Draw(engine::World& world, int framebufferWidth, int framebufferHeight) {
     drawCalls = 0;
-    if (!program) return;
+    if (!shader) return;
     width = std::max(framebufferWidth, 1), height = std::max(framebufferHeight, 1);
 
     struct Entry {
@@ -431,7 +390,7 @@ struct InterfaceRenderer::Impl {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program);
+    shader->Use();
     glUniform2f(uViewport, static_cast<float>(width), static_cast<float>(height));
     glUniform1i(uTexture, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -453,9 +412,7 @@ struct InterfaceRenderer::Impl {
   }
 };
 
-InterfaceRenderer::InterfaceRenderer() : InterfaceRenderer(DetectVersionLine()) {}
-InterfaceRenderer::InterfaceRenderer(std::string shaderVersionLine)
-    : impl_(std::make_unique<Impl>(shaderVersionLine)) {}
+InterfaceRenderer::InterfaceRenderer() : impl_(std::make_unique<Impl>()) {}
 InterfaceRenderer::~InterfaceRenderer() = default;
 
 void InterfaceRenderer::Draw(engine::World& world, int framebufferWidth, int framebufferHeight) {

@@ -50,10 +50,8 @@ engine::Vec2 WindowPointFromCanvas(engine::Vec2 point, int width, int height,
 
 class InterfaceRenderer {
  public:
-  InterfaceRenderer();  // compiles its shaders, loads the font; needs the context current
-  // With the shader version line given ("#version 300 es", "#version 330 core"); the default
-  // constructor picks it from GL_VERSION.
-  explicit InterfaceRenderer(std::string shaderVersionLine);
+  // Compiles its shaders (for the kind of context that is current), loads the font.
+  InterfaceRenderer();
   ~InterfaceRenderer();
   InterfaceRenderer(const InterfaceRenderer&) = delete;
   InterfaceRenderer& operator=(const InterfaceRenderer&) = delete;
