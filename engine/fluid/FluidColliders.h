@@ -159,7 +159,20 @@ struct FluidShellProfile {
   int segmentCount_ = 0;
 };
 
-class FluidColliderFunnel : public FluidCollider {
+// A collider whose surface is a thin wall turned about the up axis (a cup, a funnel): derived
+// classes lay out the shell's profile in Prepare.
+class FluidShellCollider : public FluidCollider {
+ public:
+  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override {
+    return shell_.Project(from, p, r, normal);
+  }
+  float Reach() const override { return shell_.Reach(); }
+
+ protected:
+  FluidShellProfile shell_;
+};
+
+class FluidColliderFunnel : public FluidShellCollider {
  public:
   float topRadius = 0.05f;
   float spoutRadius = 0.01f;
@@ -174,20 +187,13 @@ class FluidColliderFunnel : public FluidCollider {
     v("spoutLength", spoutLength);
     v("wallThickness", wallThickness);
   }
-  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override {
-    return shell_.Project(from, p, r, normal);
-  }
-  float Reach() const override { return shell_.Reach(); }
   bool Prepare(Vec3 scale) override;
 
  protected:
   void Validate() override;
-
- private:
-  FluidShellProfile shell_;
 };
 
-class FluidColliderCup : public FluidCollider {
+class FluidColliderCup : public FluidShellCollider {
  public:
   float radius = 0.03f;
   float height = 0.08f;
@@ -198,10 +204,6 @@ class FluidColliderCup : public FluidCollider {
     v("height", height);
     v("wallThickness", wallThickness);
   }
-  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override {
-    return shell_.Project(from, p, r, normal);
-  }
-  float Reach() const override { return shell_.Reach(); }
   bool Prepare(Vec3 scale) override;
 
   // Whether a world point lies in the cup's inner volume (inside the wall's inner face, above
@@ -210,9 +212,6 @@ class FluidColliderCup : public FluidCollider {
 
  protected:
   void Validate() override;
-
- private:
-  FluidShellProfile shell_;
 };
 
 }  // namespace engine
