@@ -5,11 +5,11 @@
 #include <optional>
 #include <thread>
 
-#include "TapticsQuor/Runtime/TapticQuor.h"
 #include "backends/BackgroundHttpClient.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
 #include "engine/tween/TweenSystem.h"
+#include "haptics/TapticQuor.h"
 
 namespace sillage {
 

@@ -14,7 +14,7 @@
 #include "engine/core/Input.h"
 #include "engine/physics/Taps.h"
 #include "engine/ui/Ui.h"
-#include "game/_game/Scripts/Game/LevelManager.h"
+#include "game/level/LevelManager.h"
 
 namespace sillage {
 

@@ -8,9 +8,9 @@
 #include "engine/services/HttpClient.h"
 #include "engine/services/LocalSdks.h"
 #include "engine/services/RecordingHaptics.h"
-#include "game/_game/Scripts/Game/GameStatesManager.h"
-#include "game/_game/Scripts/Game/LevelManager.h"
-#include "game/_game/Scripts/UI/CanvasController.h"
+#include "game/interface/CanvasController.h"
+#include "game/level/GameStatesManager.h"
+#include "game/level/LevelManager.h"
 
 namespace sillage {
 

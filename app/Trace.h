@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/Delegate.h"
-#include "game/_game/Scripts/Game/MiniGameType.h"
+#include "game/level/MiniGameType.h"
 
 namespace engine {
 class World;

@@ -6,7 +6,7 @@
 
 #include "app/GameSession.h"
 #include "engine/settings/StoredSettings.h"
-#include "game/_game/Scripts/Game/LevelManager.h"
+#include "game/level/LevelManager.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/GameSession.h"
 #include "engine/content/Enum.h"
 #include "engine/settings/StoredSettings.h"
-#include "game/_game/Scripts/Game/GameStatesManager.h"
+#include "game/level/GameStatesManager.h"
 #include "render/GameRenderer.h"
 #include "render/Gl.h"
 #include "window/GameWindow.h"

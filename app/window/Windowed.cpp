@@ -7,7 +7,7 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/Screen.h"
-#include "game/_game/Scripts/Game/LevelManager.h"
+#include "game/level/LevelManager.h"
 #include "render/GameRenderer.h"
 #include "render/Screenshot.h"
 #include "window/FramePacer.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "HapticsTestSupport.h"
-#include "_game/Scripts/Utility/HapticUtility.h"
+#include "haptics/HapticUtility.h"
 
 namespace haptics_test {
 namespace {

@@ -14,13 +14,13 @@
 #include <memory>
 #include <thread>
 
-#include "TapticsQuor/Runtime/TapticQuor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
 #include "engine/services/RecordingHaptics.h"
 #include "engine/services/RecordingHttpClient.h"
+#include "haptics/TapticQuor.h"
 
 namespace haptics_test {
 

@@ -2,7 +2,7 @@
 // test behaviour's series.
 
 #include "HapticsTestSupport.h"
-#include "TapticsQuor/Runtime/TestTapticQuor.h"
+#include "haptics/TestTapticQuor.h"
 
 namespace haptics_test {
 namespace {

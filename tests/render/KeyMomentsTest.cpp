@@ -13,8 +13,8 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "engine/content/Enum.h"
-#include "game/_game/Scripts/Game/GameStatesManager.h"
-#include "game/_game/Scripts/UI/CanvasController.h"
+#include "game/interface/CanvasController.h"
+#include "game/level/GameStatesManager.h"
 
 namespace {
 

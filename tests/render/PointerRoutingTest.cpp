@@ -14,7 +14,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/Ui.h"
-#include "game/_game/Scripts/Game/GameStatesManager.h"
+#include "game/level/GameStatesManager.h"
 #include "render/ui/InterfaceRenderer.h"
 #include "window/PointerRouter.h"
 

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "SceneTestSupport.h"
-#include "_game/Scripts/Utility/BottleWaypointManager.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenSystem.h"
+#include "scene/BottleWaypointManager.h"
 
 namespace scene_test {
 namespace {

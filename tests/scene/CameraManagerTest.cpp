@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "_game/Scripts/Utility/CameraManager.h"
 #include "engine/fluid/FluidRenderers.h"
 #include "engine/scene/Camera.h"
 #include "engine/tween/Ease.h"
+#include "scene/CameraManager.h"
 
 namespace scene_test {
 namespace {

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "_game/Scripts/Game/EnvironmentController.h"
-#include "_game/Scripts/Utility/EmitterController.h"
-#include "_game/Scripts/Utility/FogController.h"
-#include "_game/Scripts/Utility/LightController.h"
 #include "engine/fluid/FluidRenderers.h"
 #include "engine/render/RenderData.h"
 #include "engine/tween/Ease.h"
+#include "scene/EmitterController.h"
+#include "scene/EnvironmentController.h"
+#include "scene/FogController.h"
+#include "scene/LightController.h"
 
 namespace scene_test {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "GameTypes.h"
 #include "SceneTestSupport.h"
-#include "_game/Scripts/Utility/CameraManager.h"
-#include "_game/Scripts/Utility/LightController.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/Enum.h"
 #include "engine/fluid/FluidRenderers.h"
 #include "engine/scene/Camera.h"
+#include "scene/CameraManager.h"
+#include "scene/LightController.h"
 
 namespace scene_test {
 namespace {

@@ -6,13 +6,13 @@
 
 #include "WholeLevelTestSupport.h"
 #include "engine/core/GameObject.h"
-#include "game/_game/Scripts/Character/CharacterAnimationController.h"
-#include "game/_game/Scripts/Character/ManAnimationController.h"
-#include "game/_game/Scripts/Character/WomanAnimationController.h"
-#include "game/_game/Scripts/FlavorPick/FlavorBottleManager.h"
-#include "game/_game/Scripts/Game/DataStore.h"
-#include "game/_game/Scripts/Game/EnvironmentController.h"
-#include "game/_game/Scripts/UI/CustomerUIController.h"
+#include "game/characters/CharacterAnimationController.h"
+#include "game/characters/ManAnimationController.h"
+#include "game/characters/WomanAnimationController.h"
+#include "game/interface/CustomerUIController.h"
+#include "game/level/DataStore.h"
+#include "game/minigames/flavour_pick/FlavorBottleManager.h"
+#include "game/scene/EnvironmentController.h"
 
 namespace wholelevel_test {
 namespace {

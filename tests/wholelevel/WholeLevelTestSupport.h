@@ -18,10 +18,10 @@
 #include "engine/core/World.h"
 #include "engine/settings/StoredSettings.h"
 #include "engine/ui/Ui.h"
-#include "game/_game/Scripts/Game/GameStatesManager.h"
-#include "game/_game/Scripts/Game/LevelManager.h"
-#include "game/_game/Scripts/UI/CanvasController.h"
-#include "game/_game/Scripts/UI/LevelCompleteCanvasController.h"
+#include "game/interface/CanvasController.h"
+#include "game/interface/LevelCompleteCanvasController.h"
+#include "game/level/GameStatesManager.h"
+#include "game/level/LevelManager.h"
 
 namespace wholelevel_test {
 

@@ -1,8 +1,0 @@
-#include "CameraWaypoint/Runtime/QuorCameraController.h"
-
-namespace game {
-
-// Defined here so that the interface's virtual table has one home.
-QuorCameraController::~QuorCameraController() = default;
-
-}  // namespace game

@@ -1,7 +1,0 @@
-#include "CameraWaypoint/Runtime/SOs/WaypointContainerSO.h"
-
-namespace game {
-
-void WaypointContainerSO::VisitFields(engine::FieldVisitor& v) { v("WaypointList", WaypointList); }
-
-}  // namespace game

@@ -1,9 +1,0 @@
-#include "_game/Scripts/Game/EnvironmentController.h"
-
-namespace game {
-
-void EnvironmentController::Awake() {
-  if (RegisterSceneSingleton(Instance, this, SingletonVariant::Warning)) return;
-}
-
-}  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+#include "engine/content/Field.h"
+#include "engine/content/Template.h"
+#include "level/MiniGameType.h"
+
+namespace game {
+
+// One level: its mini-games in play order and its scene template.
+class LevelSo : public engine::Record {
+ public:
+  engine::List<game::MiniGameType> MiniGameTypes;
+  engine::Shared<engine::Template> Prefab;
+  void VisitFields(engine::FieldVisitor& v) override {
+    v("MiniGameTypes", MiniGameTypes);
+    v("Prefab", Prefab);
+  }
+};
+
+// The levels in play order; play loops over them.
+class LevelListSo : public engine::Record {
+ public:
+  engine::List<engine::Shared<LevelSo>> LevelSos;
+  void VisitFields(engine::FieldVisitor& v) override { v("LevelSos", LevelSos); }
+};
+
+}  // namespace game

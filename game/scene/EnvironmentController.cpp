@@ -1,0 +1,9 @@
+#include "scene/EnvironmentController.h"
+
+namespace game {
+
+void EnvironmentController::Awake() {
+  if (RegisterSceneSingleton(Instance, this, SingletonVariant::Warning)) return;
+}
+
+}  // namespace game
