@@ -24,6 +24,19 @@ void FaceAnimationController::Awake() {
 }
 
 void FaceAnimationController::Start() {
+  StartIdleRoutines();
+  _idleStarted = true;
+}
+
+void FaceAnimationController::OnEnable() {
+  // Deactivating the face's object stops its routines (a man leaves between two successes);
+  // shown again, the face comes to life again. The first start stays in the start step.
+  if (_idleStarted) StartIdleRoutines();
+}
+
+void FaceAnimationController::StartIdleRoutines() {
+  // A face only disabled and enabled again still runs its routines: one set at a time.
+  StopAllRoutines();
   StartRoutine(IdleEyeAnimations());
   StartRoutine(IdleEyeLooks());
   StartRoutine(IdleMouthAnimation());

@@ -5,7 +5,8 @@
 //
 // On creation it fetches the SkinnedMeshRenderer of its own object and reads the number of
 // blend shapes once; before its first frame it starts the blink, eye-look and mouth routines,
-// which run until the object is deactivated or destroyed and never pause for expressions. Every
+// and again each time it is enabled after that, so they run whenever the face is shown; they
+// stop when the object is deactivated or destroyed and never pause for expressions. Every
 // weight change is a tween on the renderer's weight; tweens are never cancelled, so several may
 // drive one weight at once.
 //
@@ -53,10 +54,12 @@ class FaceAnimationController : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  void OnEnable() override;
   void Start() override;
 
  private:
   void CollectComponents();
+  void StartIdleRoutines();
   void ResetStates();
   void StartBlendShapeAnimation(float animationTime, int index, float value);
   engine::Routine IdleEyeAnimations();
@@ -65,6 +68,7 @@ class FaceAnimationController : public engine::Behaviour {
 
   engine::Ref<engine::SkinnedMeshRenderer> _skinnedMeshRenderer;
   int _blendShapeLength = 0;
+  bool _idleStarted = false;  // the start step has run
 };
 
 }  // namespace game

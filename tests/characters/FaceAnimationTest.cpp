@@ -178,6 +178,56 @@ TEST_F(Faces, EyeLooksAndMouthDrawInTheirRangesAndWaitWhatTheyDrew) {
   EXPECT_EQ(Errors(), 0) << FirstError();
 }
 
+// A man is hidden between two successes; his face must come to life again when he is shown,
+// with one set of routines, however it was hidden.
+TEST_F(Faces, AFaceShownAgainRunsItsIdleRoutinesOnceMore) {
+  enum class Hide { Parent, Object, Behaviour };
+  struct Case {
+    const char* name;
+    Hide hide;
+  } cases[] = {{"its man deactivated", Hide::Parent},
+               {"its own object deactivated", Hide::Object},
+               {"the behaviour disabled", Hide::Behaviour}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingRandom& random = RecordDraws(1.0f);  // a mouth cycle lasts exactly 1 s
+    for (int i = 0; i < 8; ++i) random.ints.PushInt(5);
+    FaceAnimationController& face = MakeFace({});
+    engine::GameObject& man = world.CreateObject("Man");
+    face.transform().SetParent(&man.transform());
+    auto mouthDraws = [&](std::int64_t from) {
+      int n = 0;
+      for (const auto& d : random.Of(false))
+        if (d.min == 30 && d.max == 70 && d.frame >= from) ++n;
+      return n;
+    };
+    auto show = [&](bool on) {
+      switch (c.hide) {
+        case Hide::Parent:
+          man.SetActive(on);
+          break;
+        case Hide::Object:
+          face.gameObject().SetActive(on);
+          break;
+        case Hide::Behaviour:
+          face.SetEnabled(on);
+          break;
+      }
+    };
+    Frames(120);
+    ASSERT_EQ(mouthDraws(0), 2) << "one mouth cycle a second while shown";
+    show(false);
+    Frames(120);
+    show(true);
+    const std::int64_t shown = frame();  // the first cycle starts as it is shown
+    Frames(150);
+    EXPECT_EQ(mouthDraws(shown), 3) << "one set of routines, one cycle a second, once shown again";
+    EXPECT_EQ(Errors(), 0) << FirstError();
+    world.Destroy(&man);
+    Frames(1);
+  }
+}
+
 TEST_F(Faces, SetUpErrorsAreNamedWhenTheFaceIsCreated) {
   engine::GameObject& go = world.CreateObject("Bare Face");
   go.AddComponent<FaceAnimationController>();
