@@ -24,7 +24,9 @@ void PerfumeBottleUIPicker::Awake() {
 }
 
 void PerfumeBottleUIPicker::OnDestroy() {
-  if (!_done && _liveBottle) world().Destroy(&_liveBottle->gameObject());
+  // The bottle stands at the scene root, outside the level's copy; confirmed or not, it goes
+  // with the level whose pick created it (the level's end has hidden a confirmed one).
+  if (_liveBottle) world().Destroy(&_liveBottle->gameObject());
 }
 
 void PerfumeBottleUIPicker::Play(Action finishAction) {

@@ -63,7 +63,8 @@ class PerfumeBottleUIPicker : public MiniGame {
 
  protected:
   void Awake() override;
-  // An unconfirmed bottle belongs to the picker and goes with it.
+  // The standing bottle, confirmed or not, belongs to the picker and goes with it (and so with
+  // the level, which holds the picker).
   void OnDestroy() override;
 
  private:

@@ -281,25 +281,29 @@ TEST_F(BottlePick, AButtonTemplateWithoutAnImageYieldsButtonsThatDoNothing) {
   EXPECT_EQ(world.failureCount(), 0) << FirstError();
 }
 
-TEST_F(BottlePick, AnUnconfirmedBottleGoesWithThePicker) {
+// The bottle stands at the scene root, outside the level's copy that holds the picker: it must
+// go with the picker, confirmed or not, or every level would leave its bottle behind.
+class BottleOwnership : public BottlePick, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BottleOwnership, TheStandingBottleGoesWithThePicker) {
+  const bool confirmed = GetParam();
   Play();
   Press(BottleType::Perfume35);
+  if (confirmed) PressComplete();
   Ref<GameObject> bottle = Bottle("Perfume35");
+  ASSERT_TRUE(bottle);
+  Frames(60);
+  EXPECT_TRUE(bottle) << "it stands as long as the picker lives";
+  EXPECT_EQ(static_cast<bool>(Published()), confirmed);
   world.Destroy(&picker().gameObject());
   Frames(1);
   EXPECT_FALSE(bottle);
+  EXPECT_FALSE(Published());
+  EXPECT_EQ(world.failureCount(), 0) << FirstError();
 }
 
-TEST_F(BottlePick, TheConfirmedBottleOutlivesThePicker) {
-  Play();
-  Press(BottleType::Perfume35);
-  PressComplete();
-  Ref<GameObject> bottle = Bottle("Perfume35");
-  world.Destroy(&picker().gameObject());
-  Frames(1);
-  EXPECT_TRUE(bottle);
-  EXPECT_TRUE(Published());
-}
+INSTANTIATE_TEST_SUITE_P(Confirmation, BottleOwnership, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Confirmed" : "Unconfirmed"; });
 
 }  // namespace
 }  // namespace panels_test
