@@ -1,5 +1,7 @@
 #include "minigames/flavour_pick/FlavorBottleItem.h"
 
+#include <memory>
+
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/TweenSystem.h"
@@ -71,7 +73,24 @@ void FlavorBottleItem::ResetVelocity() {
 }
 
 void FlavorBottleItem::ResetRotation() {
-  engine::Tweens::LocalRotate(transform(), engine::Vec3{0, 0, 0}, 0.1f);
+  // The straightening runs beside the tilt. The tilt turns the bottle about a world axis, a turn
+  // on the left of its rotation; the straightening brings the rotation the bottle had when it
+  // began to upright by turns on the right. So the two add up: a tween that set the rotation
+  // outright would undo the tilt's first steps.
+  engine::Transform& t = transform();
+  const engine::Quat from = t.localRotation();
+  auto applied = std::make_shared<engine::Quat>(from);  // the part the straightening set last
+  engine::Ref<engine::Transform> target(&t);
+  engine::Tweens::To([] { return 0.0f; },
+                     [target, from, applied](float progress) {
+                       if (!target) return;
+                       const engine::Quat next =
+                           engine::Quat::SlerpUnclamped(from, engine::Quat::Identity(), progress);
+                       target->SetLocalRotation(target->localRotation() * applied->Inverse() * next);
+                       *applied = next;
+                     },
+                     1.0f, 0.1f)
+      .SetTarget(static_cast<const engine::Object*>(&t));
 }
 
 void FlavorBottleItem::SetStopper() {

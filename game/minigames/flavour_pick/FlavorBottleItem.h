@@ -101,6 +101,7 @@ class FlavorBottleItem : public engine::Behaviour {
   // `animationTime` less each frame's step is used up.
   engine::Routine SimulateRotateAround(engine::Vec3 position, float degree, float animationTime);
   void ResetVelocity();
+  // Brings the bottle's local rotation to upright over 0.1 s, adding to a tilt that runs meanwhile.
   void ResetRotation();
   void SetStopper();
 

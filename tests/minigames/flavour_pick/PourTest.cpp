@@ -104,8 +104,8 @@ TEST(Pouring, EveryStepComesOnItsFrameAfterTheFlightTime) {
     // Tipped by the side's angle (to within the one extra frame's step the tilt may take).
     s.Frames(359 - 15);
     EXPECT_LT(ArcError(pivot, upright, t.position(), side.tilt), 1.3f);
-    EXPECT_LT(Quat::Angle(t.rotation(), Quat::AngleAxis(side.tilt, Vec3::Forward())), 20.0f)
-        << "tipped that way";
+    EXPECT_LT(Quat::Angle(t.rotation(), Quat::AngleAxis(side.tilt, Vec3::Forward())), 1.3f)
+        << "turned by the whole angle: the straightening at the start of the tilt takes none of it";
     EXPECT_FALSE(icon.Tick->gameObject().activeSelf());
     EXPECT_EQ(camera.lastWaypoint(), Waypoint::FlavorZoomIn);
     const Vec3 tipped = t.position();
@@ -145,6 +145,27 @@ TEST(Pouring, EveryStepComesOnItsFrameAfterTheFlightTime) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(s.Bottle(i).IsEnable, i != side.bottle) << "Bottle" << i;
     EXPECT_EQ(s.world.failureCount(), 0) << s.FirstError();
   }
+}
+
+// A bottle that stands askew when its tilt starts is straightened during the tilt's first 0.1 s;
+// the two add up, so it still ends tipped by the whole angle from upright.
+TEST(Pouring, AnAskewBottleIsStraightenedAndStillTipsByTheWholeAngle) {
+  const Vec3 skews[] = {{0, 0, 12}, {15, 30, 0}, {-10, 0, -25}};
+  for (const Side& side : kSides)
+    for (Vec3 skew : skews) {
+      SCOPED_TRACE(testing::Message()
+                   << side.name << ", askew by (" << skew.x << ", " << skew.y << ", " << skew.z << ")");
+      Shop s;
+      ASSERT_NO_FATAL_FAILURE(s.StartAndRise());
+      FlavorBottleItem& bottle = s.Bottle(side.bottle);
+      engine::Transform& t = bottle.transform();
+      ASSERT_TRUE(SameRotation(t.rotation(), Quat::Identity())) << "the scene's bottles stand upright";
+      t.SetLocalRotation(Quat::Euler(skew));
+      s.Tap(bottle);
+      s.Frames(side.flightFrames + 30 + 150);  // the tilt's 2 s are over, the pour goes on
+      EXPECT_LT(Quat::Angle(t.rotation(), Quat::AngleAxis(side.tilt, Vec3::Forward())), 1.3f);
+      EXPECT_EQ(s.world.failureCount(), 0) << s.FirstError();
+    }
 }
 
 TEST(Pouring, LightPulsesRunFromTwoToSixAndAHalfSecondsAfterTheTiltStarts) {
