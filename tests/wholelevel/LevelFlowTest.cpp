@@ -3,10 +3,12 @@
 // and that one level leaves nothing behind for the next.
 
 #include <cmath>
+#include <set>
 
 #include "WholeLevelTestSupport.h"
 #include "engine/core/GameObject.h"
 #include "game/characters/CharacterAnimationController.h"
+#include "game/characters/FaceAnimationController.h"
 #include "game/characters/ManAnimationController.h"
 #include "game/characters/WomanAnimationController.h"
 #include "game/interface/CustomerUIController.h"
@@ -167,14 +169,63 @@ TEST_F(Shop, ASecondLevelPlayedSinceStartUpBehavesLikeTheFirst) {
   EXPECT_EQ(Errors(), 0) << FirstError();
 }
 
+// The men are hidden when the next customer walks in and shown again at the next success: their
+// faces must come to life each time, not only at the first success.
+TEST_F(Shop, TheMensFacesMoveThroughEverySuccess) {
+  auto& facade = *game::CharacterAnimationController::Instance;
+  ASSERT_FALSE(facade.ManAnimationControllers.Empty());
+  // Distinct mouth weights of the men during each success's ending, up to the next level's start.
+  std::vector<std::set<float>> mouths(2);
+  EveryFrame([&] {
+    const std::size_t ended = endings().size();
+    if (ended == 0 || ended > mouths.size() || starts().size() > ended) return;
+    for (auto& man : facade.ManAnimationControllers) {
+      if (!man->gameObject().activeInHierarchy()) continue;
+      auto face = man->faceAnimationController();
+      mouths[ended - 1].insert(
+          face->skinnedMeshRenderer()->GetBlendShapeWeight(game::FaceAnimationController::M));
+    }
+  });
+  Play(AutoplayPolicy::Success);
+  ASSERT_TRUE(RunUntil([&] { return starts().size() == 3; }));
+  EveryFrame({});
+  for (std::size_t i = 0; i < mouths.size(); ++i) {
+    EXPECT_TRUE(endings()[i].success);
+    EXPECT_GT(mouths[i].size(), 100u) << "success " << i + 1 << ": the mouth keeps moving";
+  }
+  EXPECT_EQ(Errors(), 0) << FirstError();
+}
+
+// Each level's objects go with it: a long session does not gather objects level by level.
+TEST_F(Shop, LevelsComeAndGoWithoutGatheringObjectsAtTheSceneRoot) {
+  Play(AutoplayPolicy::Success);
+  std::vector<std::size_t> roots;
+  std::size_t played = 0;
+  for (int level = 0; level < 5; ++level) {
+    // Once the level's first mini-game starts, the level before it has long been destroyed.
+    ASSERT_TRUE(RunUntil([&] { return miniGames().size() > played; }));
+    roots.push_back(world().roots().size());
+    ASSERT_TRUE(RunUntil([&] { return starts().size() == static_cast<std::size_t>(level + 2); }));
+    played = miniGames().size();
+  }
+  for (std::size_t i = 1; i < roots.size(); ++i) EXPECT_EQ(roots[i], roots[0]) << "level " << i;
+  EXPECT_EQ(Errors(), 0) << FirstError();
+}
+
 // The ending belongs to its level: a ring box that opens, or the fail delay that runs out, after
 // the next level was loaded leaves that level's screen hidden.
-class LateEnding : public Shop, public ::testing::WithParamInterface<bool> {};
+struct LateCase {
+  const char* name;
+  bool success;
+  double loadAfter;  // seconds from the end of the level to the next load
+};
+
+class LateEnding : public Shop, public ::testing::WithParamInterface<LateCase> {};
 
 TEST_P(LateEnding, LeavesTheNextLevelsScreenHidden) {
   ASSERT_TRUE(RunUntil([&] { return !miniGames().empty(); }));  // the walk-in is over
-  levels().LevelCompleted(GetParam());
-  Seconds(1);
+  levels().LevelCompleted(GetParam().success);
+  Seconds(GetParam().loadAfter);
   levels().RestartLevel();
   Seconds(9);  // past the longest ring box (2 s wait, 1 s walk, 1 s kneel, 3 s box) and the 3 s delay
   EXPECT_TRUE(screenShows().empty());
@@ -183,8 +234,13 @@ TEST_P(LateEnding, LeavesTheNextLevelsScreenHidden) {
   EXPECT_EQ(Errors(), 0) << FirstError();
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, LateEnding, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Success" : "Fail"; });
+// A man waits at most 2 s, walks 1 s and kneels 1 s before his ring box starts its 3 s: a load
+// 4.5 s after a success comes while every box is opening, one after 1 s while the men still walk.
+INSTANTIATE_TEST_SUITE_P(Outcomes, LateEnding,
+                         ::testing::Values(LateCase{"SuccessWhileTheMenWalk", true, 1.0},
+                                           LateCase{"SuccessWhileTheRingBoxOpens", true, 4.5},
+                                           LateCase{"Fail", false, 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wholelevel_test
