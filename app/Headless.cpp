@@ -57,7 +57,7 @@ class LevelWatch {
   }
 
   int ended() const { return ended_; }
-  // N levels ended and the level after the last one was loaded.
+  // N levels ended and the level after the last ending was loaded.
   bool Finished() const { return ended_ >= target_ && startedAfterEnd_; }
   bool anyStarted() const { return started_ > 0; }
   std::string Describe() const {
@@ -81,6 +81,7 @@ class LevelWatch {
     if (!running_) return;
     running_ = false;
     ++ended_;
+    startedAfterEnd_ = false;  // until the level after this ending starts
     std::ostringstream line;
     line << Describe() << ": " << (success ? "success" : "fail") << " after " << std::fixed
          << std::setprecision(1) << world_.clock().time() - startTime_ << " s";

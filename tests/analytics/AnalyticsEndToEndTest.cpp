@@ -85,7 +85,7 @@ TEST_F(AnalyticsEndToEndTest, TheReportOfAHeadlessRunMatchesItsTrace) {
       if (line["sdk"] == "publisher") publisherLines.emplace_back(line["event"], line["level"]);
     }
   }
-  ASSERT_EQ(levelLines.size(), 6u) << "three starts and three endings";
+  ASSERT_EQ(levelLines.size(), 7u) << "three levels that end, and the level after them loaded";
   EXPECT_EQ(publisherLines, levelLines) << "the publisher heard of every level event, with its number";
 
   Outcome report = Sillage({"analytics", "--data-dir", D(), "--json"});

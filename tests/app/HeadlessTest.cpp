@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "app/Cli.h"
@@ -163,6 +164,48 @@ TEST_F(HeadlessTest, AutoplayEndsLevelsAsItsPolicyNames) {
     std::ifstream stored(fs::path(Data()) / "settings.json");
     ASSERT_TRUE(stored) << "the level index is stored";
     EXPECT_EQ(nlohmann::json::parse(stored)["LevelIndex"], expectedIndex);
+  }
+}
+
+// `--levels N` ends the run once the N-th level has ended and the next one was loaded: after a
+// failure that is after the fail screen has shown and its button was pressed.
+TEST_F(HeadlessTest, TheRunStopsOnlyOnceTheLevelAfterTheLastEndingHasLoaded) {
+  struct Case {
+    const char* policy;
+    int levels;
+  } cases[] = {{"success", 1}, {"success", 2}, {"success", 3}, {"fail", 1}, {"fail", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.policy << ", --levels " << c.levels);
+    fs::remove_all(Data());
+    std::string trace = (dir_ / "trace.jsonl").string();
+    Outcome r = Sillage({"--headless", "--autoplay", c.policy, "--levels", std::to_string(c.levels),
+                         "--trace", trace, "--data-dir", Data()});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    // The level events in order ('s' a start, 'e' an ending) and the screen's shows after each
+    // ending (a success shows it once for each man whose ring box opens).
+    std::string events;
+    std::vector<int> screenShows;
+    std::optional<int> lastStarted;
+    for (auto& line : ReadTrace(trace)) {
+      if (line["kind"] == "level") {
+        const bool start = line["op"] == "start";
+        events += start ? 's' : 'e';
+        if (start) lastStarted = line["level"].get<int>();
+        if (!start) screenShows.push_back(0);
+      }
+      if (line["kind"] == "panel" && line["name"] == "LevelCompleteCanvas" && line["op"] == "show") {
+        ASSERT_FALSE(screenShows.empty()) << "a screen before any ending";
+        ++screenShows.back();
+      }
+    }
+    std::string expected;
+    for (int i = 0; i < c.levels; ++i) expected += "se";
+    EXPECT_EQ(events, expected + "s") << "each level ended, then the next one was loaded";
+    const bool success = std::string(c.policy) == "success";
+    EXPECT_EQ(lastStarted, success ? c.levels : 0) << "the level the stored index names";
+    for (std::size_t i = 0; i < screenShows.size(); ++i)
+      EXPECT_GE(screenShows[i], 1) << "the level-complete screen after ending " << i + 1;
   }
 }
 
