@@ -162,8 +162,24 @@ void TapticQuor::SendEvent(std::string type) {
   SendRequest(EventBody(upper, _internalCounter), EventEndpoint);
 }
 
+bool TapticQuor::GuardHeldIn(const engine::World& world) {
+  if (_guardWorld != &world) return false;
+  // On the clock, not on the release of the guard's delay: that comes in the tween step of the
+  // first frame at or after 20 ms, after the updates and routines of that frame have run. A time
+  // before the guard was taken is another world's clock: no guard.
+  const double held = world.clock().realTime() - _guardTakenAt;
+  return held >= 0 && held < static_cast<double>(GuardDelay) - engine::kTimeEpsilon;
+}
+
+bool TapticQuor::IsGuardHeld() {
+  engine::World* world = engine::World::TryCurrent();
+  return world && GuardHeldIn(*world);
+}
+
 void TapticQuor::SendRequest(std::string data, std::string endpoint) {
-  if (_protectMouseAtAllCosts && endpoint != RegisterEndpoint) {
+  engine::World* world = engine::World::TryCurrent();
+  const bool held = world && GuardHeldIn(*world);
+  if (held && endpoint != RegisterEndpoint) {
     DebugLog("dropped a request to " + endpoint + " inside the 20 ms guard");
     return;
   }
@@ -172,14 +188,16 @@ void TapticQuor::SendRequest(std::string data, std::string endpoint) {
                          "' is not a plain name; request not sent");
     return;
   }
-  engine::World* world = engine::World::TryCurrent();
   if (!world) return;  // no frame loop to wait on
-  _protectMouseAtAllCosts = true;
+  // A registration passing a held guard leaves it as it is: it ends 20 ms after it was taken.
+  if (!held) {
+    _guardWorld = world;
+    _guardTakenAt = world->clock().realTime();
+  }
   // Real time: the guard spaces requests for the mouse, which the game's time scale does not slow.
   world->tweens().DelayedCall(
       GuardDelay,
       [data = std::move(data), endpoint = std::move(endpoint)]() mutable {
-        _protectMouseAtAllCosts = false;
         if (_address.empty()) return;  // no server known: desktop haptics are off
         engine::World* w = engine::World::TryCurrent();
         auto* http = w ? w->services().Get<engine::HttpClient>() : nullptr;
@@ -259,7 +277,8 @@ bool TapticQuor::SetAddress(const std::string& address) {
 void TapticQuor::ResetState() {
   _internalCounter = 0;
   _initialized = false;
-  _protectMouseAtAllCosts = false;
+  _guardWorld = nullptr;
+  _guardTakenAt = 0;
   _address.clear();
   _enabled = true;
 }

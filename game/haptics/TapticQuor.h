@@ -18,6 +18,10 @@
 #include "engine/core/Platform.h"
 #include "engine/routine/Routine.h"
 
+namespace engine {
+class World;
+}
+
 namespace game {
 
 class TapticQuor {
@@ -64,9 +68,11 @@ class TapticQuor {
   static void RegisterEvents();
   // Sends one game event named `type` (upper-cased) with the next counter value.
   static void SendEvent(std::string type);
-  // POSTs `data` to http://<address>/<endpoint> after holding the send guard for 20 ms. While the
-  // guard is held, requests other than registrations are dropped silently. Nothing goes out
-  // without an address, or when the world has no HttpClient.
+  // POSTs `data` to http://<address>/<endpoint> 20 ms after it took the send guard. The guard is
+  // held for 20 ms of the world's real time from the request that took it, whatever the order of
+  // the frame's steps; while it is held, requests other than registrations are dropped silently,
+  // and a registration passes without taking it anew. Nothing goes out without an address, or
+  // when the world has no HttpClient.
   static void SendRequest(std::string data, std::string endpoint);
 
   // Where coreProps.json lives: in the Windows editor the common application-data folder with
@@ -89,19 +95,22 @@ class TapticQuor {
   static std::string RegistrationBody(TapType type);
   static std::string EventBody(std::string_view upperName, std::int64_t value);
 
-  static bool IsGuardHeld() { return _protectMouseAtAllCosts; }
+  // Whether the send guard is held in the current world, now.
+  static bool IsGuardHeld();
   // Back to the start values of a run: enabled, counter 0, guard free, no address.
   static void ResetState();
 
  private:
   static void Pulse(TapType type);
+  static bool GuardHeldIn(const engine::World& world);
 
   // Value of the last game event, incremented before every event (dropped ones included).
   inline static std::int64_t _internalCounter = 0;
   // Set-up flag of the bridge; nothing sets it.
   inline static bool _initialized = false;
-  // The send guard: held while a request waits out its 20 ms.
-  inline static bool _protectMouseAtAllCosts = false;
+  // The send guard: the world and the real time of the request that took it; held for GuardDelay.
+  inline static const engine::World* _guardWorld = nullptr;
+  inline static double _guardTakenAt = 0;
   inline static std::string _address;
   inline static bool _enabled = true;
 };

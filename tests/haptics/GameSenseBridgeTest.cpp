@@ -1,9 +1,11 @@
 // The GameSense bridge through a recording HTTP client: the bodies byte for byte, the URL and
 // header, the counter, and the 20 ms send guard (stepped in 5 ms frames so its edge is visible).
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "HapticsTestSupport.h"
+#include "engine/tween/TweenSystem.h"
 
 namespace haptics_test {
 namespace {
@@ -94,6 +96,72 @@ TEST_F(GameSenseBridgeTest, TheGuardHoldsForTwentyMillisecondsAfterEitherKindOfR
     for (const auto& body : http->Bodies()) markers += body.find("\"MARKER\"") != std::string::npos;
     EXPECT_EQ(markers, c.passes ? 1 : 0);
   }
+}
+
+// A behaviour that runs a callback in its update step.
+class UpdateHook : public engine::Behaviour {
+ public:
+  std::function<void()> onUpdate;
+
+ protected:
+  void Update() override {
+    if (onUpdate) onUpdate();
+  }
+};
+
+engine::Routine EachFrame(std::function<void()> step) {
+  for (;;) {
+    step();
+    co_await engine::NextFrame{};
+  }
+}
+
+// One event a frame from one step of the frame: the guard is measured on the clock, so an event
+// 20 ms or more after the last one that went out passes whichever step sends it, also when the
+// guard's own delay is served later in that frame.
+TEST(GameSenseGuard, AnEventTwentyMillisecondsAfterTheLastPassesWhicheverStepSendsIt) {
+  enum class Step { Update, Routine, Tween, Render };
+  const std::pair<const char*, Step> steps[] = {
+      {"update", Step::Update}, {"routine", Step::Routine}, {"tween", Step::Tween}, {"render", Step::Render}};
+  struct Rate {
+    double frame;
+    int passes;  // of 12 events, one a frame
+  } rates[] = {{1.0 / 30, 12}, {0.02, 12}, {1.0 / 60, 6}};
+  for (const auto& [name, step] : steps)
+    for (const Rate& rate : rates) {
+      SCOPED_TRACE(testing::Message()
+                   << "sent from the " << name << " step every " << rate.frame * 1000 << " ms");
+      TapticQuor::ResetState();
+      engine::World world;
+      auto http = std::make_shared<engine::RecordingHttpClient>(world);
+      world.services().Set<engine::HttpClient>(http);
+      ASSERT_TRUE(TapticQuor::SetAddress(kAddress));
+      int sent = 0;
+      auto send = [&sent] {
+        if (sent == 12) return;
+        ++sent;
+        TapticQuor::SendEvent("light");
+      };
+      auto& host = world.CreateObject("Host").AddComponent<UpdateHook>();
+      switch (step) {
+        case Step::Update:
+          host.onUpdate = send;
+          break;
+        case Step::Routine:
+          host.StartRoutine(EachFrame(send));
+          break;
+        case Step::Tween:
+          world.tweens().To([] { return 0.0f; }, [&send](float) { send(); }, 1, 10);
+          break;
+        case Step::Render:
+          world.AddStageHook(engine::FrameStage::Render, send);
+          break;
+      }
+      for (int i = 0; i < 16; ++i) world.Step(rate.frame);
+      EXPECT_EQ(sent, 12);
+      EXPECT_EQ(static_cast<int>(http->requests().size()), rate.passes);
+    }
+  TapticQuor::ResetState();
 }
 
 TEST_F(GameSenseBridgeTest, RegistrationsPassAHeldGuardAndTakeItThemselves) {
