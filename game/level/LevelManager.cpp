@@ -1,5 +1,8 @@
 #include "level/LevelManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "characters/CharacterAnimationController.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/settings/StoredSettings.h"
@@ -12,6 +15,18 @@
 #include "scene/LightController.h"
 
 namespace game {
+
+namespace {
+
+// The level index moved by `by`, held at the ends of the stored int's range: an index that has
+// counted that far stays there rather than wrapping round.
+int MovedIndex(int index, int by) {
+  const long long moved = static_cast<long long>(index) + by;
+  return static_cast<int>(
+      std::clamp<long long>(moved, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
 
 void LevelManager::Awake() {
   if (RegisterSceneSingleton(Instance, this, SingletonVariant::Warning)) {
@@ -77,7 +92,7 @@ void LevelManager::LevelCompleted(bool isSuccess) {
   const int serial = _levelSerial;
   auto stillThisLevel = [self, serial] { return self && self->_levelSerial == serial; };
   if (isSuccess) {
-    engine::PlayerPrefs::SetInt(LevelPrefName, engine::PlayerPrefs::GetInt(LevelPrefName, 0) + 1);
+    engine::PlayerPrefs::SetInt(LevelPrefName, MovedIndex(engine::PlayerPrefs::GetInt(LevelPrefName, 0), 1));
     CharacterAnimationController::Instance->GirlSuccessAnimation();
     CharacterAnimationController::Instance->ManComeAndKneeAnimation([stillThisLevel] {
       if (stillThisLevel()) LevelCompleteCanvasController::Instance->Show(true);
@@ -99,9 +114,9 @@ void LevelManager::LevelCompleted(bool isSuccess) {
 
 int LevelManager::GetLevel() { return engine::PlayerPrefs::GetInt(LevelPrefName, 0); }
 std::string LevelManager::GetLevelString() { return std::to_string(GetLevel()); }
-void LevelManager::PreviousLevel() { JumpToLevel(GetLevel() - 1); }
+void LevelManager::PreviousLevel() { JumpToLevel(MovedIndex(GetLevel(), -1)); }
 void LevelManager::RestartLevel() { JumpToLevel(GetLevel()); }
-void LevelManager::SkipLevel() { JumpToLevel(GetLevel() + 1); }
+void LevelManager::SkipLevel() { JumpToLevel(MovedIndex(GetLevel(), 1)); }
 
 void LevelManager::JumpToLevel(int targetLevel) {
   engine::PlayerPrefs::SetInt(LevelPrefName, targetLevel);

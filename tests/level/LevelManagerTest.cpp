@@ -1,6 +1,7 @@
 // The level manager against a small main scene and a list of three small levels: which level
 // is loaded, what the end of a level stores and shows, and loading a level while one is live.
 
+#include <limits>
 #include <optional>
 
 #include "interface/CustomerUIController.h"
@@ -277,6 +278,44 @@ TEST_F(LevelFlow, PreviousLevelAtZeroStoresMinusOneAndLoadsTheLastRecord) {
   EXPECT_EQ(scene->manager().GetLevel(), 0);
   EXPECT_EQ(scene->LiveLevel(), "Level0");
   EXPECT_EQ(scene->world.failureCount(), 0);
+}
+
+// The index counts levels reached; at the ends of the stored int's range it stays put instead
+// of overflowing (a wrap would send a player from the last level to the most negative one).
+TEST_F(LevelFlow, TheStoredIndexStaysAtTheEndsOfItsRange) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  enum class Move { Success, Skip, Previous };
+  struct Case {
+    const char* name;
+    int stored;
+    Move move;
+    int expected;
+  } cases[] = {{"success at the top", kMax, Move::Success, kMax},
+               {"success just below it", kMax - 1, Move::Success, kMax},
+               {"skip at the top", kMax, Move::Skip, kMax},
+               {"previous at the bottom", kMin, Move::Previous, kMin}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayJournal().clear();
+    auto scene = Started(c.stored);
+    std::optional<int> indexSeen;
+    Subscription onComplete(QuorGameManager::OnLevelComplete, [&] { indexSeen = scene->manager().GetLevel(); });
+    switch (c.move) {
+      case Move::Success:
+        scene->manager().LevelCompleted(true);
+        EXPECT_EQ(indexSeen, c.expected) << "what the level-complete listeners read";
+        break;
+      case Move::Skip: scene->manager().SkipLevel(); break;
+      case Move::Previous: scene->manager().PreviousLevel(); break;
+    }
+    EXPECT_EQ(scene->storage->saved["LevelIndex"], c.expected);
+    EXPECT_EQ(scene->manager().GetLevelString(), std::to_string(c.expected));
+    scene->manager().RestartLevel();
+    EXPECT_EQ(scene->manager().liveSo(),
+              scene->manager().LevelListSo->LevelSos[scene->manager().RecordIndexOf(c.expected)]);
+    EXPECT_EQ(scene->world.failureCount(), 0);
+  }
 }
 
 }  // namespace
