@@ -56,6 +56,10 @@ struct MainScene {
   engine::ContentLibrary library{TestContentDir(), GameTestTypes()};
 };
 
+std::string FirstText(const MainScene& scene) {
+  return scene.log.Entries().empty() ? "" : scene.log.Entries()[0].text;
+}
+
 class LevelFlow : public ::testing::Test {
  protected:
   void SetUp() override { PlayJournal().clear(); }
@@ -280,6 +284,47 @@ TEST_F(LevelFlow, PreviousLevelAtZeroStoresMinusOneAndLoadsTheLastRecord) {
   EXPECT_EQ(scene->world.failureCount(), 0);
 }
 
+// Content that names no playable level: the manager reports it once per set-up, raises no level
+// start and leaves no sequencer, and the game runs on; loading again reports it again.
+TEST_F(LevelFlow, AnEmptyLevelListOrATemplateWithoutASequencerIsReportedAndStartsNoLevel) {
+  struct Case {
+    const char* name;
+    bool withRecord;  // one record whose template holds no GameStatesManager
+    const char* error;
+  } cases[] = {
+      {"an empty list", false, "The level list NoLevels holds no level"},
+      {"a template without a sequencer", true, "The level template prefabs/Plain has no GameStatesManager"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainScene scene(std::nullopt);
+    auto list = std::make_shared<game::LevelListSo>();
+    list->name = "NoLevels";
+    if (c.withRecord) {
+      auto record = std::make_shared<game::LevelSo>();
+      record->MiniGameTypes.Add(game::MiniGameType::Arm);
+      record->Prefab = scene.library.LoadTemplate("prefabs/Plain");
+      list->LevelSos.Add(engine::Shared<game::LevelSo>(record));
+    }
+    scene.manager().LevelListSo = engine::Shared<game::LevelListSo>(list);
+    int starts = 0;
+    Subscription onStart(QuorGameManager::OnLevelStart, [&] { ++starts; });
+
+    scene.Frames(1 + kWalkInFrames);
+    EXPECT_EQ(scene.log.Count(engine::LogLevel::Error, c.error), 1) << FirstText(scene);
+    EXPECT_EQ(starts, 0) << "no level-start event for a level that cannot be played";
+    EXPECT_FALSE(scene.manager().GetGamesStatesManager());
+    std::size_t roots = scene.world.roots().size();
+
+    scene.manager().RestartLevel();
+    scene.Frames(kWalkInFrames);
+    EXPECT_EQ(scene.log.Count(engine::LogLevel::Error, c.error), 2);
+    EXPECT_EQ(scene.log.Count(engine::LogLevel::Error), 2) << "nothing else went wrong";
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(scene.world.roots().size(), roots) << "a copy made of the template goes with the next load";
+    EXPECT_EQ(scene.world.failureCount(), 0) << "no handler aborted";
+  }
+}
+
 // The index counts levels reached; at the ends of the stored int's range it stays put instead
 // of overflowing (a wrap would send a player from the last level to the most negative one).
 TEST_F(LevelFlow, TheStoredIndexStaysAtTheEndsOfItsRange) {
@@ -300,14 +345,19 @@ TEST_F(LevelFlow, TheStoredIndexStaysAtTheEndsOfItsRange) {
     PlayJournal().clear();
     auto scene = Started(c.stored);
     std::optional<int> indexSeen;
-    Subscription onComplete(QuorGameManager::OnLevelComplete, [&] { indexSeen = scene->manager().GetLevel(); });
+    Subscription onComplete(QuorGameManager::OnLevelComplete,
+                            [&] { indexSeen = scene->manager().GetLevel(); });
     switch (c.move) {
       case Move::Success:
         scene->manager().LevelCompleted(true);
         EXPECT_EQ(indexSeen, c.expected) << "what the level-complete listeners read";
         break;
-      case Move::Skip: scene->manager().SkipLevel(); break;
-      case Move::Previous: scene->manager().PreviousLevel(); break;
+      case Move::Skip:
+        scene->manager().SkipLevel();
+        break;
+      case Move::Previous:
+        scene->manager().PreviousLevel();
+        break;
     }
     EXPECT_EQ(scene->storage->saved["LevelIndex"], c.expected);
     EXPECT_EQ(scene->manager().GetLevelString(), std::to_string(c.expected));
