@@ -3,6 +3,7 @@
 #include "backends/BackgroundHttpClient.h"
 #include "backends/FileSettingsStorage.h"
 #include "engine/core/Services.h"
+#include "engine/services/Audio.h"
 #include "engine/services/LocalSdks.h"
 #include "engine/services/RecordingHaptics.h"
 #include "game/GameTypes.h"
@@ -19,8 +20,9 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   world_->SeedRandom(options.seed);
   world_->platform() = engine::Platform::Detect();
   world_->settings().UseStorage(std::make_shared<engine::FileSettingsStorage>(options.dataDir));
-  // Without a window, pulses are recorded (and traced); requests go out for real.
+  // Without a window, pulses and sounds are recorded (and traced); requests go out for real.
   world_->services().Set<engine::Haptics>(std::make_shared<engine::RecordingHaptics>(world_->clock()));
+  world_->services().Set<engine::Audio>(std::make_shared<engine::RecordingAudio>(world_->clock()));
   world_->services().Set<engine::HttpClient>(std::make_shared<engine::BackgroundHttpClient>(*world_));
   // The outside SDKs are stood in for locally; their events go to the session's observers.
   engine::LocalSdks::Install(*world_);

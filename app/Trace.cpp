@@ -5,6 +5,7 @@
 #include "engine/content/Enum.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
+#include "engine/services/Audio.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/LocalSdks.h"
 #include "engine/services/RecordingHaptics.h"
@@ -38,6 +39,8 @@ Trace::~Trace() {
   game::GameStatesManager::MiniGameStarted.Remove(miniGameHandler_);
   if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>()))
     haptics->SetListener(nullptr);
+  if (auto* audio = dynamic_cast<engine::RecordingAudio*>(world_.services().Get<engine::Audio>()))
+    audio->SetListener(nullptr);
   if (auto* http = world_.services().Get<engine::HttpClient>()) http->SetRequestObserver(nullptr);
   if (auto* sdk = world_.services().Get<engine::SdkEvents>(); sdk && sdkObserver_)
     sdk->RemoveObserver(sdkObserver_);
@@ -90,6 +93,14 @@ void Trace::AttachServices() {
   if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>())) {
     haptics->SetListener([this](const engine::HapticPulse& p) {
       Write("haptic", {{"strength", engine::HapticStrengthName(p.strength)}});
+    });
+  }
+  if (auto* audio = dynamic_cast<engine::RecordingAudio*>(world_.services().Get<engine::Audio>())) {
+    audio->SetListener([this](const engine::SoundEvent& e) {
+      if (e.stop)
+        Write("sound", {{"op", "stop"}});
+      else
+        Write("sound", {{"op", "play"}, {"sound", engine::SoundName(e.sound)}, {"seconds", e.seconds}});
     });
   }
   if (auto* http = world_.services().Get<engine::HttpClient>()) {

@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "audio/AudioTypes.h"
 #include "characters/CharacterTypes.h"
 #include "core/EventVar.h"
 #include "core/ValueVariables.h"
@@ -71,6 +72,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<DataStore>("DataStore");
   r.RegisterComponent<App>("App");
   RegisterHapticTypes(r);
+  RegisterAudioTypes(r);
 
   // Fading panels, the level-complete screen and confetti, the bottle pick and the label pick.
   RegisterPanelAndPickerTypes(r);

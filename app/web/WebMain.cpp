@@ -6,8 +6,8 @@
 // clock by the real time since the last frame (at most 0.1 s, so that a tab coming back from the
 // background does not leap), and the picture is drawn.
 //
-// Services: stored settings in local storage, haptic pulses to navigator.vibrate (and to the
-// screen's glow cue), no HTTP (web/NoHttpClient.h), the local SDK stand-ins with their events on
+// Services: stored settings in local storage, haptic pulses to navigator.vibrate (each run of
+// them merged into one vibration; and to the screen's glow cue), sounds to Web Audio, no HTTP (web/NoHttpClient.h), the local SDK stand-ins with their events on
 // the console (the desktop's SQLite analytics store is not part of this build). Content and fonts
 // come from the packed files: /content and /usr/share/fonts/truetype/dejavu.
 //
@@ -41,8 +41,10 @@
 #include "engine/physics/Taps.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Screen.h"
+#include "engine/services/Audio.h"
 #include "engine/services/LocalSdks.h"
 #include "engine/services/RecordingHaptics.h"
+#include "engine/services/VibrationMerger.h"
 #include "engine/ui/Ui.h"
 #include "game/GameTypes.h"
 #include "game/interface/CanvasController.h"
@@ -54,6 +56,7 @@
 #include "web/NoHttpClient.h"
 #include "web/Page.h"
 #include "web/VibrationHaptics.h"
+#include "web/WebAudio.h"
 #include "web/WebCanvas.h"
 #include "window/PointerRouter.h"
 
@@ -85,7 +88,11 @@ class WebGame {
   std::unique_ptr<render::GameRenderer> renderer_;
   std::unique_ptr<window::PointerRouter> router_;
   std::unique_ptr<sillage::Autoplayer> player_;
-  web::VibrationHaptics vibration_;
+  // A run of pulses (one a frame while a pattern lasts) is one long vibration.
+  engine::VibrationMerger vibration_{[](int ms) {
+    web::VibrationHaptics::Vibrate(ms);
+    web::Page::Event(Dump({{"kind", "vibrate"}, {"ms", ms}}));
+  }};
   double lastNow_ = 0;
   long long frames_ = 0;
   int hintSeq_ = 0;
@@ -141,12 +148,17 @@ bool WebGame::Start() {
   // Pulses are recorded too: the renderer's glow cue reads them.
   auto haptics = std::make_shared<engine::RecordingHaptics>(world.clock());
   haptics->SetListener([this](const engine::HapticPulse& p) {
-    vibration_.Impact(p.strength);
+    if (engine::VibrationOn(*world_))
+      vibration_.Pulse(p.realTime, web::VibrationHaptics::PulseMilliseconds(p.strength));
     web::Page::Event(Dump({{"kind", "haptic"},
                            {"strength", engine::HapticStrengthName(p.strength)},
                            {"ms", web::VibrationHaptics::PulseMilliseconds(p.strength)}}));
   });
   world.services().Set<engine::Haptics>(haptics);
+  // Sounds are recorded as on the desktop and played through Web Audio.
+  auto sounds = std::make_shared<engine::RecordingAudio>(world.clock());
+  sounds->SetOutput(std::make_shared<web::WebAudio>());
+  world.services().Set<engine::Audio>(sounds);
   world.services().Set<engine::HttpClient>(std::make_shared<web::NoHttpClient>(world));
   engine::LocalSdks sdks = engine::LocalSdks::Install(world);
   sdks.events->AddObserver([](const engine::AnalyticsEvent& e) {
@@ -343,6 +355,7 @@ void WebGame::Frame() {
   }
   if (player_) player_->Tick();
   world.Step(delta);
+  vibration_.EndFrame(world.clock().realTime());
   renderer_->Render(world, w, h);
   if (const std::string& gl = renderer_->lastGlError(); !gl.empty() && gl != lastGlError_)
     web::Page::Log(web::ConsoleLevel::Warning, gl);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include "audio/SdlAudio.h"
+#include "engine/core/Services.h"
 #include "engine/core/World.h"
 #include "engine/scene/Screen.h"
 #include "game/level/LevelManager.h"
@@ -61,9 +63,15 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
   window::FramePacer pacer(60);
   bool pressed = false;  // the mouse button, for the interface's press look
   std::unique_ptr<window::PointerRouter> router;
+  // The sounds the session records reach the speakers too (none when there is no device).
+  std::string audioError;
+  std::shared_ptr<audio::SdlAudio> speakers = audio::SdlAudio::Open(audioError);
+  if (!speakers) err << "sillage: " << audioError << "\n";
   options.hooks.started = [&](engine::World& world) {
     engine::Screen::Of(world).SetSize(win.framebufferWidth(), win.framebufferHeight());
     router = std::make_unique<window::PointerRouter>(world);
+    if (auto* recording = dynamic_cast<engine::RecordingAudio*>(world.services().Get<engine::Audio>()))
+      recording->SetOutput(speakers);
   };
   options.hooks.nextDelta = [&] { return pacer.Wait(); };
   options.hooks.afterFrame = [&](engine::World& world) {

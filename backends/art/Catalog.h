@@ -39,6 +39,11 @@ Image BottleMarivelNo5();
 Image BottleMissVelmira();
 Image BottlePerfume35();
 
+// The settings button and its switches (SettingsArt.cpp).
+Image Gear();
+Image SwitchOn();
+Image SwitchOff();
+
 // Surface textures of the 3D scene (MaterialArt.cpp).
 Image Tiles();
 Image Stripes();

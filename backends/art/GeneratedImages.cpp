@@ -37,6 +37,7 @@ const std::map<std::string, Painter>& Painters() {
       {"fog", draw::Fog},
       {"heart", draw::Heart},
       {"icon-border", draw::IconBorder},
+      {"icon-gear", draw::Gear},
       {"label-cactus", [] { return draw::FlavorLabel(draw::FlavorCactus); }},
       {"label-citrus", [] { return draw::FlavorLabel(draw::FlavorCitrus); }},
       {"label-gold", draw::LabelGold},
@@ -52,6 +53,8 @@ const std::map<std::string, Painter>& Painters() {
       {"soft-dot", draw::SoftDot},
       {"spray-line", draw::SprayLine},
       {"stripes", draw::Stripes},
+      {"switch-off", draw::SwitchOff},
+      {"switch-on", draw::SwitchOn},
       {"tick", draw::Tick},
       {"tiles", draw::Tiles},
   };

@@ -5,6 +5,7 @@
 
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
+#include "engine/services/Audio.h"
 #include "engine/services/RecordingHaptics.h"
 #include "render/Shader.h"
 #include "render/ui/InterfaceRenderer.h"
@@ -79,9 +80,11 @@ struct GameRenderer::Cues {
 
   void Draw(engine::World& world, int w, int h) {
     const double now = world.clock().realTime();
-    // The latest pulse glows briefly; a heavy one more than a light one.
+    // The latest pulse glows briefly; a heavy one more than a light one. The glow stands for
+    // the vibration, so the vibration switch turns it off too.
     float glow = 0;
-    if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world.services().Get<engine::Haptics>())) {
+    auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world.services().Get<engine::Haptics>());
+    if (haptics && engine::VibrationOn(world)) {
       const auto& pulses = haptics->pulses();
       if (!pulses.empty()) {
         const auto& p = pulses.back();

@@ -27,6 +27,8 @@ int VibrationHaptics::PulseMilliseconds(engine::HapticStrength strength) {
   return 0;
 }
 
+void VibrationHaptics::Vibrate(int ms) { sillage_vibrate(ms < 0 ? 0 : ms); }
+
 void VibrationHaptics::Impact(engine::HapticStrength strength) {
   if (const int ms = PulseMilliseconds(strength); ms > 0) sillage_vibrate(ms);
 }

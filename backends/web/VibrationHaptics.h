@@ -13,6 +13,8 @@ class VibrationHaptics final : public engine::Haptics {
 
   // The buzz of each strength, in milliseconds.
   static int PulseMilliseconds(engine::HapticStrength strength);
+  // One navigator.vibrate(ms) call (0 stops a vibration), when the browser has the API.
+  static void Vibrate(int ms);
 };
 
 }  // namespace web

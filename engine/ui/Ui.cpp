@@ -6,6 +6,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
+#include "engine/services/Audio.h"
 
 namespace engine {
 
@@ -193,7 +194,10 @@ bool Button::IsInteractable() const {
 }
 
 void Button::OnPointerClick() {
-  if (IsInteractable()) onClick.Invoke();
+  if (!IsInteractable()) return;
+  // Every button clicks audibly (when the player has the sound on).
+  PlaySound(world(), Sound::Click);
+  onClick.Invoke();
 }
 
 void Button::VisitFields(FieldVisitor& v) {

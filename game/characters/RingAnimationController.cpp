@@ -1,6 +1,7 @@
 #include "characters/RingAnimationController.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/services/Audio.h"
 #include "engine/tween/TweenSystem.h"
 
 namespace game {
@@ -15,7 +16,10 @@ void RingAnimationController::PlayAnimation(Action action) {
   if (RingBoxCap) RingBoxCap->SetLocalRotation(_closedRotation);
   engine::Ref<RingAnimationController> self(this);
   engine::Tweens::DelayedCall(DelayTime, [self] {
-    if (self) self->gameObject().SetActive(true);
+    if (!self) return;
+    self->gameObject().SetActive(true);
+    // The box shows as its cap starts to open.
+    engine::PlaySound(engine::Sound::RingBox);
   });
   engine::Tweens::LocalRotate(*RingBoxCap, TargetRotation, AnimationTime)
       .SetDelay(DelayTime)

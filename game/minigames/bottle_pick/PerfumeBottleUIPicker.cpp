@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/World.h"
+#include "engine/services/Audio.h"
 #include "haptics/TapticQuor.h"
 #include "level/DataStore.h"
 #include "minigames/bottle_pick/PerfumeBottleUIItem.h"
@@ -63,6 +64,7 @@ void PerfumeBottleUIPicker::BottlePick(game::BottleType bottleType) {
   // During a swap the standing kind is still the one shrinking.
   if (_liveBottle && _liveBottleType == bottleType) return;
   TapticQuor::Light();
+  engine::PlaySound(engine::Sound::BottlePick);
 
   // A swap still in progress is finished first: the old bottle goes, the kind chosen before
   // is created and its grow completed at once.

@@ -4,6 +4,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
+#include "engine/services/Audio.h"
 #include "engine/tween/TweenSystem.h"
 #include "haptics/HapticUtility.h"
 #include "level/LevelManager.h"
@@ -138,6 +139,8 @@ engine::Routine FlavorBottleItem::StartSimulation(Waypoint baseWaypoint, Waypoin
   SetStopper();
   StartRoutine(RotateAround(false, Time));
   HapticUtility::Instance->OneStepHaptic(HapticUtility::HapticType::Light, 4.5f, 2.0f);
+  // The liquid is heard while it runs: as the pulses of the pour, from 2 s on for 4.5 s.
+  engine::Tweens::DelayedCall(2.0f, [] { engine::PlaySound(engine::Sound::Pour, 4.5f); });
 
   co_await engine::WaitSeconds{static_cast<double>(Time) + PourTime};
   if (!self) co_return;

@@ -3,6 +3,7 @@
 #include "characters/CharacterAnimationController.h"
 #include "core/ListUtility.h"
 #include "engine/core/GameObject.h"
+#include "engine/services/Audio.h"
 #include "engine/tween/TweenSystem.h"
 #include "haptics/TapticQuor.h"
 #include "interface/CustomerUIController.h"
@@ -82,6 +83,7 @@ void FlavorBottleManager::FlavorItemPicked(engine::Ref<FlavorBottleItem> flavorB
   // A bottle that is not one of this pick's would disable every bottle and pour none.
   if (!flavorBottleItem || !_flavorBottleItems.Contains(flavorBottleItem)) return;
   TapticQuor::Light();
+  engine::PlaySound(engine::Sound::Pick);
   _activeItem = flavorBottleItem;
   SetBottleItemInteractable(false);
   CustomerUIController::Instance->ControlCompleteButtonActivity(false);

@@ -1,6 +1,7 @@
 #include "minigames/label_pick/LabelPickManager.h"
 
 #include "engine/content/ContentLibrary.h"
+#include "engine/services/Audio.h"
 #include "haptics/TapticQuor.h"
 #include "level/DataStore.h"
 #include "minigames/label_pick/LabelElement.h"
@@ -28,6 +29,7 @@ void LabelPickManager::InitializeElements() {
 
 void LabelPickManager::ElementSelected(engine::Shared<LabelSo> labelSo) {
   TapticQuor::Light();
+  engine::PlaySound(engine::Sound::Pick);
   if (!_liveLabelSo) {
     engine::Ref<LabelPickManager> self(this);
     LabelPickCanvasController->InitializeButton([self] {

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/particles/ParticleSystemRenderer.h"
+#include "engine/services/Audio.h"
 #include "engine/tween/TweenSystem.h"
 #include "haptics/HapticUtility.h"
 #include "level/DataStore.h"
@@ -81,6 +82,7 @@ void PerfumeSprayController::OnTap() {
   if (!IsEnable) return;
 
   HapticUtility::Instance->ThreeStepHaptic(1.0f);
+  engine::PlaySound(engine::Sound::Spray);
 
   // One fluid step per spray on every emitter; an emitter that cannot shrink is reported and
   // passed over, so it does not stop the spray.
