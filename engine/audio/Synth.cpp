@@ -145,12 +145,37 @@ void Spray(std::vector<float>& s, int rate) {
 // Notes as frequencies: semitones from A4.
 double Note(int semitones) { return 440.0 * std::pow(2.0, semitones / 12.0); }
 
+// Adds each bell over the samples it is heard in (until it has died down to under 0.1%), the
+// same tone as BellAt computed by turning phasors and shrinking envelopes sample by sample.
 void Jingle(std::vector<float>& s, int rate, const std::vector<Bell>& bells) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
-    double v = 0;
-    for (const Bell& b : bells) v += BellAt(b, t);
-    s[i] = static_cast<float>(v);
+  for (const Bell& b : bells) {
+    const auto from = static_cast<std::size_t>(std::ceil(std::max(0.0, b.start) * rate));
+    const auto to = std::min(s.size(), static_cast<std::size_t>((b.start + 7 * b.decay) * rate) + 1);
+    if (from >= to) continue;
+    const double x0 = static_cast<double>(from) / rate - b.start, dt = 1.0 / rate;
+    struct Partial {
+      double re, im, stepRe, stepIm, env, shrink, gain;
+    } partials[3];
+    // BellAt's partials: each decays with the bell and the upper two faster still.
+    const double ratios[3] = {1.0, 2.0, 3.01}, gains[3] = {1.0, 0.35, 0.12};
+    const double rates[3] = {1 / b.decay, 1 / b.decay + 1 / (0.5 * b.decay), 1 / b.decay + 1 / (0.3 * b.decay)};
+    for (int k = 0; k < 3; ++k) {
+      const double w = kTau * b.frequency * ratios[k];
+      partials[k] = {std::cos(w * x0), std::sin(w * x0), std::cos(w * dt), std::sin(w * dt),
+                     std::exp(-x0 * rates[k]), std::exp(-dt * rates[k]), gains[k]};
+    }
+    double x = x0;
+    for (std::size_t i = from; i < to; ++i, x += dt) {
+      double v = 0;
+      for (Partial& p : partials) {
+        v += p.gain * p.env * p.im;
+        const double re = p.re * p.stepRe - p.im * p.stepIm;
+        p.im = p.re * p.stepIm + p.im * p.stepRe;
+        p.re = re;
+        p.env *= p.shrink;
+      }
+      s[i] += static_cast<float>(b.gain * std::min(1.0, x / 0.004) * v);
+    }
   }
 }
 
@@ -219,14 +244,11 @@ void Music(std::vector<float>& s, int rate) {
   }
   Jingle(s, rate, notes);
   // The notes of the last bar ring on into the start of the next pass.
-  const std::size_t n = s.size();
-  std::vector<float> tail(n / 8, 0.0f);
+  const double length = static_cast<double>(s.size()) / rate;
+  std::vector<Bell> tail;
   for (const Bell& b : notes)
-    if (b.start > 7 * bar)
-      for (std::size_t i = 0; i < tail.size(); ++i)
-        tail[i] += static_cast<float>(BellAt({b.frequency, b.start - static_cast<double>(n) / rate, b.decay, b.gain},
-                                             static_cast<double>(i) / rate));
-  for (std::size_t i = 0; i < tail.size(); ++i) s[i] += tail[i];
+    if (b.start + 7 * b.decay > length) tail.push_back({b.frequency, b.start - length, b.decay, b.gain});
+  Jingle(s, rate, tail);
 }
 
 }  // namespace

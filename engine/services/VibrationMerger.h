@@ -2,7 +2,7 @@
 // The game's haptic patterns pulse once per frame (a pour is 270 light pulses). Handed to a
 // phone's vibration one by one, each call cuts the last short and the phone stutters (and a
 // browser may start ignoring calls that come 60 times a second). This merges a run of pulses -
-// one in each of consecutive frames - into one continuous vibration lasting from the run's first
+// one in each of consecutive frames - into one continuous vibration lasting from the run's second
 // pulse to the end of its last, asked for in a few long requests:
 //   - a pulse that starts a run is passed on as it is (a single tap stays a short tick);
 //   - while the run goes on, the vibration is asked for in chunks of kChunkMs, renewed before
