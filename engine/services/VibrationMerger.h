@@ -21,9 +21,9 @@ class VibrationMerger {
   // stops the vibration.
   using Vibrate = std::function<void(int ms)>;
 
-  static constexpr int kChunkMs = 500;
+  static constexpr int kChunkMs = 1000;
   // A chunk is renewed once less than this is left of it.
-  static constexpr double kRenewBefore = 0.15;
+  static constexpr double kRenewBefore = 0.3;
 
   explicit VibrationMerger(Vibrate vibrate) : vibrate_(std::move(vibrate)) {}
 

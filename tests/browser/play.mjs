@@ -7,13 +7,26 @@
 //   - the picture is not blank;
 //   - the rest of the level is played with touch taps where the built-in player points
 //     (?guide=success), and the level ends in success;
-//   - after a reload the stored level is the next one.
-// Usage: node play.mjs URL OUTPUT_DIR. Exits non-zero with a message on the first failure.
+//   - the haptic pulses of a pour (one a frame) reach navigator.vibrate as a few long requests,
+//     and the sounds of the level are asked of Web Audio;
+//   - the settings gear opens its menu, the sound switch is stored, and after a reload with the
+//     sound off nothing is played;
+//   - after a reload the stored level is the next one;
+//   - the server sends precompressed files to a client that takes gzip (plain ones otherwise)
+//     with the right content types; the manifest names the app, standalone and portrait, with
+//     its icons;
+//   - the service worker caches the build: a reload with the network gone still plays, and a new
+//     build (a changed file, the site finished again) replaces the cache.
+// Usage: node play.mjs URL OUTPUT_DIR [SITE_DIR]. SITE_DIR is the folder the server serves, for
+// the update check (skipped without it). Exits non-zero with a message on the first failure.
 import { chromium } from "playwright-core";
-import { writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { appendFileSync, writeFileSync } from "node:fs";
+import http from "node:http";
 import { join } from "node:path";
+import { gunzipSync } from "node:zlib";
 
-const [url, outDir] = process.argv.slice(2);
+const [url, outDir, siteDir] = process.argv.slice(2);
 if (!url || !outDir) {
   console.error("usage: node play.mjs URL OUTPUT_DIR");
   process.exit(2);
@@ -46,6 +59,7 @@ try {
       configurable: true,
       value: (pattern) => {
         window.__vibrations.push(pattern);
+        (window.__vibrationTimes = window.__vibrationTimes || []).push(performance.now());
         return true;
       },
     });
@@ -115,7 +129,7 @@ try {
   );
   const vibrations = await page.evaluate(() => window.__vibrations);
   check(
-    vibrations.length > 0 && vibrations.every((v) => [10, 25, 50].includes(v)),
+    vibrations.length > 0 && vibrations.every((v) => Number.isInteger(v) && v >= 0),
     `haptic pulses reached navigator.vibrate (${JSON.stringify(vibrations)})`,
   );
 
@@ -159,6 +173,43 @@ try {
   check(end.ended === 1 && end.outcome === "success", `the whole level was played with ${tapped} touch taps (${JSON.stringify(end)})`);
   check(logged("level 0 (record 0): success after"), "the level's end is on the console");
   await page.screenshot({ path: join(outDir, "level-end.png") });
+
+  // Pulses once a frame (270 a pour at 60 frames a second) reach navigator.vibrate merged: a few
+  // long requests, however many frames the browser draws.
+  const buzz = await page.evaluate(() => ({
+    pulses: window.sillage.events.filter((e) => e.kind === "haptic").length,
+    requests: window.__vibrations.slice(),
+    times: window.__vibrationTimes.slice(),
+  }));
+  let busiest = 0;
+  for (let i = 0, j = 0; i < buzz.times.length; ++i) {
+    while (buzz.times[i] - buzz.times[j] > 1000) ++j;
+    busiest = Math.max(busiest, i - j + 1);
+  }
+  check(
+    buzz.requests.length * 3 < buzz.pulses && buzz.requests.some((ms) => ms >= 1000) && busiest <= 5,
+    `${buzz.pulses} haptic pulses became ${buzz.requests.length} vibration requests, at most ${busiest} in a second`,
+  );
+  // The level's sounds were asked of Web Audio (heard once a touch has started the context).
+  const audio = await page.evaluate(() => window.sillage.audio);
+  check(
+    audio && ["click", "bottle_pick", "pick", "pour", "spray", "success"].every((n) => audio.sounds.includes(n)),
+    `the level's sounds went to Web Audio (context ${audio && audio.state}: ${audio && audio.sounds.join(" ")})`,
+  );
+
+  // The settings gear: open the menu, turn the sound off (stored at once), close it.
+  const gear = await readyButton("Gear");
+  check(gear.width >= 44 && gear.height >= 44, `the settings gear is at least 44 CSS px (${gear.width}x${gear.height})`);
+  await tapAt(gear.x + gear.width / 2, gear.y + gear.height / 2);
+  const soundSwitch = await readyButton("Sound");
+  await tapAt(soundSwitch.x + soundSwitch.width / 2, soundSwitch.y + soundSwitch.height / 2);
+  await page
+    .waitForFunction(() => JSON.parse(window.localStorage.getItem("sillage.settings") || "{}").SoundOn === 0, null, { timeout: 5000 })
+    .catch(() => fail("the sound switch was not stored"));
+  await page.screenshot({ path: join(outDir, "settings.png") });
+  const backdrop = await readyButton("Backdrop");
+  await tapAt(backdrop.x + 10, backdrop.y + 10);
+  check(await page.evaluate(() => !window.sillage.buttons().some((b) => b.name === "Sound")), "a tap beside the menu closes it");
   const stored = await page.evaluate(() => JSON.parse(window.localStorage.getItem("sillage.settings")));
   check(stored && stored.LevelIndex === 1, `the next level is stored (${JSON.stringify(stored)})`);
 
@@ -170,6 +221,85 @@ try {
     .waitForFunction(() => window.sillage.level === 1, null, { timeout: 15000 })
     .catch(() => fail("after a reload the game did not start at the stored level"));
   check((await page.evaluate(() => window.sillage.storedLevel)) === 1, "after a reload the stored level is kept");
+  await page.waitForTimeout(1000);
+  check((await page.evaluate(() => window.sillage.audio.started)) === 0, "with the sound off nothing is played after a reload");
+
+  // What the server sends: gzip to a client that takes it, plain otherwise, typed right.
+  const get = (path, encoding) =>
+    new Promise((resolve, reject) => {
+      const headers = encoding ? { "Accept-Encoding": encoding } : {};
+      http
+        .get(new URL(path, url), { headers }, (res) => {
+          const chunks = [];
+          res.on("data", (c) => chunks.push(c));
+          res.on("end", () => resolve({ headers: res.headers, status: res.statusCode, body: Buffer.concat(chunks) }));
+        })
+        .on("error", reject);
+    });
+  for (const [file, type] of [
+    ["sillage.wasm", "application/wasm"],
+    ["sillage.data", "application/octet-stream"],
+    ["sillage.js", "text/javascript"],
+    ["manifest.webmanifest", "application/manifest+json"],
+  ]) {
+    const packed = await get(file, "br;q=1.0, gzip;q=0.8");
+    const plain = await get(file, "");
+    const refused = await get(file, "gzip;q=0, identity");
+    check(
+      packed.status === 200 && packed.headers["content-encoding"] === "gzip" && packed.headers["content-type"].startsWith(type) &&
+        plain.headers["content-encoding"] === undefined && refused.headers["content-encoding"] === undefined &&
+        packed.headers.vary === "Accept-Encoding" && gunzipSync(packed.body).equals(plain.body) && packed.body.length < plain.body.length,
+      `${file} is sent as ${type}, gzip-compressed (${packed.body.length} of ${plain.body.length} bytes) only when the client takes gzip`,
+    );
+  }
+
+  // The web app manifest and its icons.
+  const manifest = JSON.parse((await get("manifest.webmanifest", "")).body.toString());
+  check(
+    manifest.name === "Sillage" && manifest.display === "standalone" && manifest.orientation === "portrait" &&
+      (await page.evaluate(() => document.querySelector('link[rel="manifest"]').getAttribute("href"))) === "manifest.webmanifest",
+    `the page links a manifest for a standalone portrait app (${JSON.stringify(manifest).slice(0, 120)}...)`,
+  );
+  for (const icon of manifest.icons) {
+    const png = (await get(icon.src, "")).body;
+    const [w, h] = [png.readUInt32BE(16), png.readUInt32BE(20)];
+    check(
+      png.subarray(1, 4).toString() === "PNG" && `${w}x${h}` === icon.sizes && icon.type === "image/png",
+      `the icon ${icon.src} is a ${w}x${h} PNG`,
+    );
+  }
+
+  // Offline: the service worker has the build in its cache; a reload without network still plays.
+  await page
+    .waitForFunction(() => window.sillage.offline === "ready", null, { timeout: 20000 })
+    .catch(async () => fail(`the service worker did not take over (${await page.evaluate(() => window.sillage.offline)})`));
+  const cacheName = (await get("sw.js", "")).body.toString().match(/const CACHE = "(sillage-[0-9a-f]+)"/)[1];
+  check(
+    JSON.stringify(await page.evaluate(() => caches.keys())) === JSON.stringify([cacheName]),
+    `the build is cached as ${cacheName}`,
+  );
+  await context.setOffline(true);
+  consoleLines.length = 0;
+  await page.reload();
+  await firstFrame("reload offline");
+  check((await page.evaluate(() => window.sillage.storedLevel)) === 1, "with the network gone the game still loads and plays");
+  await context.setOffline(false);
+
+  // A new build: a changed file gives a new worker and cache name, which replaces the old cache.
+  if (siteDir) {
+    appendFileSync(join(siteDir, "page.css"), "\n/* a new build */\n");
+    const web = new URL("../../web/", import.meta.url).pathname;
+    execFileSync("python3", [join(web, "finish_site.py"), siteDir, join(web, "sw.js.in")]);
+    const newName = (await get("sw.js", "")).body.toString().match(/const CACHE = "(sillage-[0-9a-f]+)"/)[1];
+    check(newName !== cacheName, `the new build has a cache of its own (${newName})`);
+    await page.reload();
+    await firstFrame("reload after the update");
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r && r.update()));
+    await page
+      .waitForFunction((n) => caches.keys().then((k) => k.length === 1 && k[0] === n), newName, { timeout: 20000, polling: 250 })
+      .catch(async () => fail(`the old cache was not replaced (${JSON.stringify(await page.evaluate(() => caches.keys()))})`));
+    check(true, "the update replaced the cache");
+  }
   writeFileSync(join(outDir, "console.txt"), consoleLines.join("\n") + "\n");
 } catch (e) {
   if (!process.exitCode) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser test (CTest label `browser`): builds the browser build (build/web), serves it on a
-# free loopback port and plays it in Debian's Chromium with play.mjs. Installs emscripten,
+# free loopback port (web/serve.py, as ./play --web does) and plays it in Debian's Chromium with
+# play.mjs. Installs emscripten,
 # Chromium and playwright-core (npm, pinned in package-lock.json) when missing; never downloads a
 # browser. Screenshots and the console go to a temporary folder, named at the end.
 set -euo pipefail
@@ -16,7 +17,9 @@ if [[ ! -d tests/browser/node_modules/playwright-core ]]; then
 fi
 
 out=$(mktemp -d -t sillage-browser.XXXXXX)
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory build/web/site >"$out/server.log" 2>&1 &
+# A copy of the site is served: the test changes it to try an update of the build.
+cp -r build/web/site "$out/site"
+python3 -u web/serve.py --bind 127.0.0.1 --directory "$out/site" 0 >"$out/server.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
 port=
@@ -29,6 +32,6 @@ done
 [[ -n $port ]] || { echo "error: the web server did not start:" >&2; cat "$out/server.log" >&2; exit 1; }
 
 status=0
-node tests/browser/play.mjs "http://127.0.0.1:$port/" "$out" || status=$?
+node tests/browser/play.mjs "http://127.0.0.1:$port/" "$out" "$out/site" || status=$?
 echo "screenshots and console: $out" >&2
 exit "$status"

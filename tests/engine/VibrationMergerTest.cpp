@@ -58,7 +58,7 @@ TEST_F(VibrationMergerTest, APourOf270LightPulsesHumsThroughInAFewRequests) {
     const double lastEnd = Now() + 0.010;
     Run(60, dt, [](int) { return 0; });
 
-    EXPECT_LE(static_cast<int>(phone.requests.size()), 2 + static_cast<int>(4.5 / 0.35) + 2)
+    EXPECT_LE(static_cast<int>(phone.requests.size()), 2 + static_cast<int>(4.5 / 0.7) + 2)
         << "not one request per pulse (" << pulses << " pulses)";
     // The run's first pulse is a tick of its own; from the second one on the phone hums.
     EXPECT_EQ(phone.requests.front().ms, 10);
