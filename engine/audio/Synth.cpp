@@ -206,7 +206,7 @@ void Fail(std::vector<float>& s, int rate) {
       const double f = n.from + (n.to - n.from) * k * k;
       phase += kTau * f * (1 + 0.006 * std::sin(kTau * 5 * x)) / rate;
       const double env = std::min(1.0, x / 0.02) * std::min(1.0, (n.length - x) / 0.08);
-      v += 0.28 * env * (std::sin(phase) + 0.25 * std::sin(2 * phase));
+      v += 0.17 * env * (std::sin(phase) + 0.25 * std::sin(2 * phase));
     }
     s[i] = static_cast<float>(v);
   }
@@ -216,8 +216,8 @@ void RingBox(std::vector<float>& s, int rate) {
   // The snap of the hinge, then a rising sparkle.
   Noise noise(47);
   LowPass lp(2000, rate);
-  std::vector<Bell> sparkle = {{Note(27), 0.08, 0.18, 0.07}, {Note(31), 0.14, 0.18, 0.07},
-                               {Note(34), 0.2, 0.2, 0.07},   {Note(39), 0.26, 0.3, 0.08}};
+  std::vector<Bell> sparkle = {{Note(27), 0.08, 0.18, 0.1}, {Note(31), 0.14, 0.18, 0.1},
+                               {Note(34), 0.2, 0.2, 0.1},   {Note(39), 0.26, 0.3, 0.12}};
   for (std::size_t i = 0; i < s.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
     const double snap = 0.5 * std::exp(-t / 0.01) * lp(noise.Next()) + 0.2 * std::exp(-t / 0.02) * std::sin(kTau * 180 * t);
