@@ -269,6 +269,30 @@ TEST_F(HeadlessTest, ScriptWaitsRunOnRealTimeAndTapsAreTraced) {
   EXPECT_NEAR((*tap)["real"].get<double>(), 2.0, 1e-9);
 }
 
+TEST_F(HeadlessTest, SoundsAreTracedInOrderAndTheSameOnEveryRun) {
+  // The music from the first frame; the gear's and the switch's clicks; the switch turned off
+  // silences everything; turned back on (its own click unheard: the sound was off) the music
+  // starts again.
+  std::string script = Write("play.txt", "wait 1\nclick Gear\nclick Sound\nclick Sound\n");
+  auto soundLines = [&](const std::string& name) {
+    fs::remove_all(Data());
+    std::string trace = (dir_ / name).string();
+    Outcome r = Sillage(
+        {"--headless", "--script", script, "--trace", trace, "--data-dir", Data(), "--max-seconds", "2"});
+    EXPECT_EQ(r.code, 3) << r.err;
+    std::vector<std::string> out;
+    for (auto& line : ReadTrace(trace))
+      if (line["kind"] == "sound")
+        out.push_back(line["op"].get<std::string>() + (line.contains("sound") ? " " + line["sound"].get<std::string>() : "") +
+                      " @" + std::to_string(line["frame"].get<int>()));
+    return out;
+  };
+  const auto first = soundLines("first.jsonl");
+  EXPECT_EQ(first, (std::vector<std::string>{"play music @1", "play click @61", "play click @62", "stop @62",
+                                             "play music @63"}));
+  EXPECT_EQ(soundLines("second.jsonl"), first);
+}
+
 TEST_F(HeadlessTest, ZeroTimeScaleStillStops) {
   std::string script = Write("play.txt", "timescale 0\n");
   Outcome r = Sillage({"--headless", "--script", script, "--data-dir", Data(), "--max-seconds", "1"});

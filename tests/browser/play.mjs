@@ -245,9 +245,11 @@ try {
     const packed = await get(file, "br;q=1.0, gzip;q=0.8");
     const plain = await get(file, "");
     const refused = await get(file, "gzip;q=0, identity");
+    const brotliOnly = await get(file, "br");
     check(
       packed.status === 200 && packed.headers["content-encoding"] === "gzip" && packed.headers["content-type"].startsWith(type) &&
         plain.headers["content-encoding"] === undefined && refused.headers["content-encoding"] === undefined &&
+        brotliOnly.headers["content-encoding"] === undefined && plain.headers["content-type"].startsWith(type) &&
         packed.headers.vary === "Accept-Encoding" && gunzipSync(packed.body).equals(plain.body) && packed.body.length < plain.body.length,
       `${file} is sent as ${type}, gzip-compressed (${packed.body.length} of ${plain.body.length} bytes) only when the client takes gzip`,
     );
