@@ -12,6 +12,7 @@
 #include "app/AnalyticsCommand.h"
 #include "app/GameSenseCommand.h"
 #include "app/Headless.h"
+#include "app/SoundsCommand.h"
 #include "app/WindowRun.h"
 #include "backends/AnalyticsForwarder.h"
 #include "backends/FileSettingsStorage.h"
@@ -28,6 +29,7 @@ constexpr const char* kUsage = R"(Usage: sillage [options]
        sillage gamesense [--config PATH]   try the desktop mouse haptics (SteelSeries GameSense)
        sillage analytics [--data-dir DIR] [--json]
                                            report the levels' starts, failures and completions
+       sillage sounds DIR                  write every sound of the game as DIR/NAME.wav
 
 Sillage: make each customer a perfume she is not allergic to.
 
@@ -88,6 +90,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return RunGameSense(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (!args.empty() && args[0] == "analytics")
     return RunAnalytics(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  if (!args.empty() && args[0] == "sounds")
+    return RunSounds(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   std::map<std::string, std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string a = args[i], value;

@@ -293,6 +293,35 @@ TEST_F(HeadlessTest, SoundsAreTracedInOrderAndTheSameOnEveryRun) {
   EXPECT_EQ(soundLines("second.jsonl"), first);
 }
 
+TEST_F(HeadlessTest, SoundsAreWrittenAsWavFilesOfTheirLength) {
+  const fs::path dir = dir_ / "sounds";
+  Outcome r = Sillage({"sounds", dir.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* name : {"click", "pick", "bottle_pick", "pour", "spray", "success", "fail", "ring_box", "music"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(dir / (std::string(name) + ".wav"), std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(b.size(), 44u);
+    auto u32 = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+    };
+    EXPECT_EQ(b.substr(0, 4), "RIFF");
+    EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(24), 44100u) << "sample rate";
+    EXPECT_EQ(b.substr(36, 4), "data");
+    EXPECT_EQ(u32(40), b.size() - 44) << "the data chunk is the rest of the file";
+    EXPECT_EQ(u32(4), b.size() - 8);
+    if (std::string(name) == "pour") {
+      EXPECT_EQ(u32(40), 2u * 44100u * 9u / 2u) << "4.5 s of 16-bit samples";
+    }
+  }
+  EXPECT_EQ(Sillage({"sounds"}).code, 1) << "a folder is needed";
+}
+
 TEST_F(HeadlessTest, ZeroTimeScaleStillStops) {
   std::string script = Write("play.txt", "timescale 0\n");
   Outcome r = Sillage({"--headless", "--script", script, "--data-dir", Data(), "--max-seconds", "1"});
