@@ -682,8 +682,7 @@ struct SceneRenderer::Impl {
     }
     const engine::Transform& ct = camera->transform();
     camPos = ct.position();
-    const float fov =
-        std::isfinite(camera->fieldOfView) ? std::clamp(camera->fieldOfView, 0.01f, 179.0f) : 60.0f;
+    const float fov = camera->VerticalFieldOfView(static_cast<float>(fbW) / static_cast<float>(fbH));
     const float nearPlane =
         std::isfinite(camera->nearClipPlane) && camera->nearClipPlane > 1e-4f ? camera->nearClipPlane : 0.3f;
     const float farPlane = std::isfinite(camera->farClipPlane) && camera->farClipPlane > nearPlane * 1.001f

@@ -27,9 +27,19 @@ Ref<Camera> Camera::MainOf(const World& world) {
   return marked ? marked : first;
 }
 
-float Camera::TanHalfFov() const {
+float Camera::VerticalFieldOfView(float aspect) const {
   float fov = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 0.01f, 179.0f) : 60.0f;
-  return std::tan(fov * 0.5f * kDeg2Rad);
+  if (std::isfinite(fitWidthAspect) && fitWidthAspect > 0 && std::isfinite(aspect) && aspect > 0 &&
+      aspect < fitWidthAspect) {
+    const float tanHalf = std::tan(fov * 0.5f * kDeg2Rad) * fitWidthAspect / aspect;
+    fov = std::clamp(2.0f * std::atan(tanHalf) * kRad2Deg, 0.01f, 179.0f);
+  }
+  return fov;
+}
+
+float Camera::TanHalfFov() const {
+  const Vec2 size = ScreenSize();
+  return std::tan(VerticalFieldOfView(size.x / size.y) * 0.5f * kDeg2Rad);
 }
 
 Vec2 Camera::ScreenSize() const {

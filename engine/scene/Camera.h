@@ -23,6 +23,11 @@ class Camera : public Behaviour {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
   bool isMain = false;
+  // When above 0: on a screen narrower than this width/height ratio the vertical field of view
+  // widens so that the picture keeps the horizontal extent it has at this ratio (a portrait
+  // game designed for 9:16 then shows the same width on a 9:19.5 phone). 0 keeps the vertical
+  // field of view on every screen.
+  float fitWidthAspect = 0;
 
   static Ref<Camera> main();
   static Ref<Camera> MainOf(const World& world);
@@ -34,16 +39,21 @@ class Camera : public Behaviour {
   Vec3 WorldToScreenPoint(Vec3 world) const;
   // The world point at pixel (x, y) and depth z in front of the camera; undoes WorldToScreenPoint.
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
+  // The vertical field of view in degrees that the picture has on a screen of this width/height
+  // ratio: fieldOfView kept within its range, widened by fitWidthAspect. The renderer projects
+  // with it, so that taps and pictures agree.
+  float VerticalFieldOfView(float aspect) const;
 
   void VisitFields(FieldVisitor& v) override {
     v("fieldOfView", fieldOfView);
     v("nearClipPlane", nearClipPlane);
     v("farClipPlane", farClipPlane);
     v("isMain", isMain);
+    v("fitWidthAspect", fitWidthAspect);
   }
 
  private:
-  // tan(fov / 2), and the screen size in pixels.
+  // tan(fov / 2) on this world's screen, and the screen size in pixels.
   float TanHalfFov() const;
   Vec2 ScreenSize() const;
 };
