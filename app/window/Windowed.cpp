@@ -24,7 +24,7 @@ std::string TitleOf() {
   std::string title = "Sillage";
   // Counted from 1, in a wider type so that the top stored index does not overflow.
   if (auto lm = game::LevelManager::Instance)
-    title += " \xE2\x80\x94 level " + std::to_string(static_cast<long long>(lm->GetLevel()) + 1);
+    title += " - level " + std::to_string(static_cast<long long>(lm->GetLevel()) + 1);
   return title;
 }
 

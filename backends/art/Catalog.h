@@ -13,6 +13,8 @@ Image FlavorPeanut();
 Image FlavorRose();
 Image FlavorWood();
 Image Tick();
+Image PointingHand();
+Image SelectFrame();
 Image IconBorder();
 Image ConfettiPiece(bool coloured);
 

@@ -35,6 +35,7 @@ const std::map<std::string, Painter>& Painters() {
       {"flavor-rose", draw::FlavorRose},
       {"flavor-wood", draw::FlavorWood},
       {"fog", draw::Fog},
+      {"hand", draw::PointingHand},
       {"heart", draw::Heart},
       {"icon-border", draw::IconBorder},
       {"icon-gear", draw::Gear},
@@ -50,6 +51,7 @@ const std::map<std::string, Painter>& Painters() {
       {"mist", draw::Mist},
       {"panel-rounded", draw::PanelRounded},
       {"paper", draw::Paper},
+      {"select-frame", draw::SelectFrame},
       {"soft-dot", draw::SoftDot},
       {"spray-line", draw::SprayLine},
       {"stripes", draw::Stripes},
@@ -100,6 +102,8 @@ std::vector<std::string> KnownNames() {
   return names;
 }
 
-int SliceBorder(const std::string& name) { return name == "panel-rounded" ? draw::kPanelSlice : 0; }
+int SliceBorder(const std::string& name) {
+  return name == "panel-rounded" || name == "select-frame" ? draw::kPanelSlice : 0;
+}
 
 }  // namespace art

@@ -289,6 +289,23 @@ Image Tick() {
   return c.ToImage();
 }
 
+// The tutorial hand: a pointing finger whose tip is at the top middle of the picture.
+Image PointingHand() {
+  Canvas c(128, 160);
+  const Rgba skin = Hex(0xffd7b8), line = Hex(0x5a2a3c);
+  auto finger = [](V2 p) { return SdSegment(p, {64, 20}, {64, 84}, 13); };
+  auto palm = [](V2 p) { return SdBox(p, {70, 116}, {34, 32}, 16); };
+  auto knuckles = [](V2 p) {
+    return std::min({SdCircle(p, {86, 88}, 11), SdCircle(p, {100, 96}, 10), SdCircle(p, {44, 106}, 10)});
+  };
+  auto hand = [&](V2 p) { return std::min({finger(p), palm(p), knuckles(p)}); };
+  c.Fill([&](V2 p) { return hand(p) - 5; }, line);
+  c.Fill(hand, [&](V2 p) { return Mix(skin, Hex(0xf3b894), (p.y - 20) / 140); });
+  c.Fill([](V2 p) { return SdSegment(p, {64, 22}, {64, 30}, 6); }, Hex(0xfff1e6));
+  c.DropShadow({0, 4}, 6, Rgba{0, 0, 0, 0.35f});
+  return c.ToImage();
+}
+
 Image IconBorder() {
   // A neutral ring (the interface tints it green or red), lighter towards its outer edge.
   Canvas c(kIcon, kIcon);

@@ -106,6 +106,16 @@ Image PanelRounded() {
   return c.ToImage();
 }
 
+// The ring round a chosen button: a bold pink outline with a white edge inside, drawn
+// nine-sliced like the panel.
+Image SelectFrame() {
+  Canvas c(128, 128);
+  const V2 o{64, 64};
+  c.Fill([&](V2 p) { return std::fabs(SdBox(p, o, {58, 58}, 36)) - 5; }, Hex(0xe0307a));
+  c.Fill([&](V2 p) { return std::fabs(SdBox(p, o, {52, 52}, 31)) - 1.5f; }, Hex(0xffffff));
+  return c.ToImage();
+}
+
 Image BackgroundSunburst() {
   Canvas c(360, 640);
   const V2 o{180, 205};

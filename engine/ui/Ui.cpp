@@ -10,6 +10,17 @@
 
 namespace engine {
 
+CanvasPlacement CanvasPlacement::Fit(Vec2 reference, Vec2 screen) {
+  const float w = std::max(screen.x, 1.0f), h = std::max(screen.y, 1.0f);
+  const float rw = std::max(reference.x, 1.0f), rh = std::max(reference.y, 1.0f);
+  CanvasPlacement fit;
+  fit.scale = std::min(w / rw, h / rh);
+  fit.offsetX = (w - rw * fit.scale) * 0.5f;
+  fit.offsetY = (h - rh * fit.scale) * 0.5f;
+  return fit;
+}
+
+
 // ---------------------------------------------------------------- groups and canvases
 
 float GroupAlpha(const GameObject& go) {
@@ -135,7 +146,7 @@ bool ParseColour(const std::string& s, Color& out) {
 std::vector<RichTextLabel::Run> RichTextLabel::Runs() const {
   std::vector<Run> runs;
   std::vector<Color> colours{color};
-  int bold = 0;
+  int bold = this->bold ? 1 : 0;
   std::string current;
   auto flush = [&] {
     if (!current.empty()) runs.push_back({current, colours.back(), bold > 0});

@@ -42,6 +42,18 @@ class PointerUpHandler {
   virtual void OnPointerUp() = 0;
 };
 
+// Where a canvas's reference area lies on a screen: scaled uniformly to the largest size that
+// fits and centred (what the interface renderer draws and the pointer routing assumes). Screen
+// points are pixels from the bottom-left corner, as Screen.h and Camera use them.
+struct CanvasPlacement {
+  float scale = 1;    // pixels per layout unit
+  float offsetX = 0;  // pixels from the screen's left edge to the canvas's left edge
+  float offsetY = 0;  // pixels from the screen's bottom edge to the canvas's bottom edge
+  static CanvasPlacement Fit(Vec2 reference, Vec2 screen);
+  Vec2 ToScreen(Vec2 canvasPoint) const { return {offsetX + canvasPoint.x * scale, offsetY + canvasPoint.y * scale}; }
+  Vec2 ToCanvas(Vec2 pixel) const { return {(pixel.x - offsetX) / scale, (pixel.y - offsetY) / scale}; }
+};
+
 class Canvas : public Behaviour {
  public:
   int sortingOrder = 0;
@@ -148,6 +160,10 @@ class RichTextLabel : public Graphic {
   std::string text;
   float fontSize = 48;
   std::string alignment = "center";  // left, center, right
+  // Every run starts bold (tags still apply within it).
+  bool bold = false;
+  // A ring of this colour drawn round each letter; none while its alpha is 0.
+  Color outlineColor{0, 0, 0, 0};
   struct Run {
     std::string text;
     Color color;
@@ -163,6 +179,8 @@ class RichTextLabel : public Graphic {
     v("text", text);
     v("fontSize", fontSize);
     v("alignment", alignment);
+    v("bold", bold);
+    v("outlineColor", outlineColor);
   }
 };
 

@@ -4,8 +4,10 @@
 #include "interface/ButtonAnimator.h"
 #include "interface/CanvasContainerResizer.h"
 #include "interface/CanvasContainerResizerManager.h"
+#include "interface/GuideController.h"
 #include "interface/HoveringTextCanvasController.h"
 #include "interface/InfinityCanvasController.h"
+#include "interface/PickedMark.h"
 #include "interface/TypeText.h"
 
 namespace game {
@@ -28,6 +30,8 @@ void RegisterInterfaceHelperTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<InfinityCanvasController>("InfinityCanvasController");
   r.RegisterMethod("InfinityCanvasController", "Activate", &InfinityCanvasController::Activate);
   r.RegisterMethod("InfinityCanvasController", "Deactivate", &InfinityCanvasController::Deactivate);
+  r.RegisterComponent<GuideController>("GuideController");
+  r.RegisterComponent<PickedMark>("PickedMark");
 }
 
 }  // namespace game

@@ -32,6 +32,7 @@ void GameStatesManager::SetupMiniGameList(const engine::List<MiniGameType>& mini
 
 void GameStatesManager::StartMiniGames() {
   if (_miniGames.Empty()) return;
+  _started = true;
   Play(0);
 }
 

@@ -26,6 +26,8 @@ class GameStatesManager : public engine::Behaviour {
 
   const engine::List<engine::Ref<MiniGame>>& miniGames() const { return _miniGames; }
   int index() const { return _index; }
+  // True once StartMiniGames has played the first mini-game.
+  bool started() const { return _started; }
 
   void VisitFields(engine::FieldVisitor& v) override { v("BaseWaypoint", BaseWaypoint); }
 
@@ -37,6 +39,7 @@ class GameStatesManager : public engine::Behaviour {
   engine::Ptr<const engine::List<MiniGameType>> _miniGameTypes;
   engine::List<engine::Ref<MiniGame>> _miniGames;
   int _index = 0;
+  bool _started = false;
 };
 
 }  // namespace game

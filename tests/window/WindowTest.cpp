@@ -54,8 +54,9 @@ TEST(Window, MouseClicksPickABottleAndStartTheFlavourPick) {
   }
   EXPECT_TRUE(bottleHidden) << output;
   EXPECT_TRUE(flavorPick) << output;
-  // The legacy title property holds the dash in another encoding: look for the words.
-  EXPECT_NE(output.find("level 1\"\n"), std::string::npos) << output;
+  // Both title properties name the level, in the same words.
+  EXPECT_NE(output.find("WM_NAME(STRING) = \"Sillage - level 1\""), std::string::npos) << output;
+  EXPECT_NE(output.find("_NET_WM_NAME(UTF8_STRING) = \"Sillage - level 1\""), std::string::npos) << output;
   EXPECT_NE(output.find("exit: 0"), std::string::npos) << "the game ends cleanly on SIGTERM\n" << output;
   fs::remove_all(dir);
 }

@@ -41,8 +41,8 @@ for attempt in 1 2 3 4 5 6; do
   xdotool mousemove --window "$win" 360 1140 click 1
   if wait_for '"type":"FlavorPick"' 2; then
     echo "flavour pick after $attempt attempt(s)" >>"$log"
-    # SDL writes the UTF-8 title into the legacy WM_NAME property as it is.
-    echo "title: $(xprop -id "$win" WM_NAME 2>/dev/null)" >>"$log"
+    # Both title properties, the legacy one and the UTF-8 one.
+    xprop -id "$win" WM_NAME _NET_WM_NAME >>"$log" 2>/dev/null
     finish 0
   fi
 done

@@ -20,14 +20,9 @@ namespace render {
 // ------------------------------------------------------------------ fitting and pointers
 
 CanvasFit FitCanvas(engine::Vec2 reference, int framebufferWidth, int framebufferHeight) {
-  const float w = static_cast<float>(std::max(framebufferWidth, 1));
-  const float h = static_cast<float>(std::max(framebufferHeight, 1));
-  const float rw = std::max(reference.x, 1.0f), rh = std::max(reference.y, 1.0f);
-  CanvasFit fit;
-  fit.scale = std::min(w / rw, h / rh);
-  fit.offsetX = (w - rw * fit.scale) * 0.5f;
-  fit.offsetY = (h - rh * fit.scale) * 0.5f;
-  return fit;
+  const engine::CanvasPlacement p = engine::CanvasPlacement::Fit(
+      reference, {static_cast<float>(std::max(framebufferWidth, 1)), static_cast<float>(std::max(framebufferHeight, 1))});
+  return {p.scale, p.offsetX, p.offsetY};
 }
 
 engine::Vec2 CanvasPointFromWindow(float x, float y, int width, int height, engine::Vec2 reference) {
@@ -300,11 +295,26 @@ struct InterfaceRenderer::Impl {
     const float pixelSize = label.fontSize * fit.scale * std::fabs(m.sy);
     const auto quads =
         text.Layout(runs, pixelSize, {p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0}, align, [this] { Flush(); });
+    // An outlined label gets a ring of its outline colour round every letter (eight offset
+    // copies), so that it reads on any background.
+    if (label.outlineColor.a > 0) {
+      const float w = std::max(1.0f, std::round(pixelSize * 0.06f));
+      const engine::Color o = label.outlineColor;
+      for (const auto& q : quads)
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            const float k = (dx != 0 && dy != 0) ? 0.7071f : 1.0f;
+            const float ox = dx * w * k, oy = dy * w * k;
+            Quad(text.texture(), true, q.x0 + ox, q.y0 + oy, q.x1 + ox, q.y1 + oy, q.u0, q.v0, q.u1, q.v1,
+                 {o.r, o.g, o.b, o.a * q.colour.a});
+          }
+    }
     // Light lettering gets a soft shadow beneath, so that it reads on bright pictures too.
     const float drop = std::max(1.0f, std::round(pixelSize * 0.04f));
     for (const auto& q : quads) {
       const float luma = 0.3f * q.colour.r + 0.59f * q.colour.g + 0.11f * q.colour.b;
-      if (luma > 0.6f)
+      if (luma > 0.6f && label.outlineColor.a <= 0)
         Quad(text.texture(), true, q.x0, q.y0 + drop, q.x1, q.y1 + drop, q.u0, q.v0, q.u1, q.v1,
              {0.2f, 0.1f, 0.05f, q.colour.a * 0.35f});
     }

@@ -73,6 +73,8 @@ class PerfumeSprayController : public engine::Behaviour {
     return _bottleWaypointAndTimeTuples;
   }
   int positionIndex() const { return _positionIndex; }
+  // True from SprayEnable until the last spray has handed over its action.
+  bool armed() const { return static_cast<bool>(_sprayAction); }
 
   void VisitFields(engine::FieldVisitor& v) override {
     v("SprayObject", SprayObject);

@@ -1,0 +1,235 @@
+#include "interface/GuideController.h"
+
+#include <algorithm>
+
+#include "engine/core/Clock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Screen.h"
+#include "interface/LevelCompleteCanvasController.h"
+#include "level/DataStore.h"
+#include "level/GameStatesManager.h"
+#include "level/LevelManager.h"
+#include "minigames/bottle_pick/PerfumeBottleUIItem.h"
+#include "minigames/bottle_pick/PerfumeBottleUIPicker.h"
+#include "minigames/flavour_pick/FlavorBottleItem.h"
+#include "minigames/flavour_pick/FlavorBottleManager.h"
+#include "minigames/label_pick/LabelElement.h"
+#include "minigames/label_pick/LabelPickCanvasController.h"
+#include "minigames/label_pick/LabelPickManager.h"
+#include "minigames/spraying/Perfume.h"
+#include "minigames/spraying/PerfumeSprayController.h"
+
+namespace game {
+
+namespace {
+
+bool IsSpray(MiniGameType type) { return type == MiniGameType::Arm || type == MiniGameType::Chest; }
+
+// The centre of an object's collider (its position when it has none), in world space.
+engine::Vec3 TapCentre(engine::GameObject& go) {
+  if (auto box = go.GetComponent<engine::BoxCollider>()) return go.transform().TransformPoint(box->center);
+  return go.transform().position();
+}
+
+// A world point as the main camera shows it, in the layout units of a 720 x 1280 canvas.
+bool CanvasPointOf(engine::World& world, engine::Vec3 at, engine::Vec2& point) {
+  auto camera = engine::Camera::MainOf(world);
+  if (!camera) return false;
+  const engine::Vec3 screen = camera->WorldToScreenPoint(at);
+  if (screen.z <= 0) return false;
+  const engine::Screen& s = engine::Screen::Of(world);
+  const auto fit = engine::CanvasPlacement::Fit(engine::Canvas().referenceResolution,
+                                                {static_cast<float>(s.width()), static_cast<float>(s.height())});
+  point = fit.ToCanvas({screen.x, screen.y});
+  return true;
+}
+
+engine::Ref<PerfumeSprayController> ArmedSpray() {
+  if (!DataStore::Instance || !DataStore::Instance->PerfumeData.Perfume) return {};
+  auto& go = DataStore::Instance->PerfumeData.Perfume->gameObject();
+  if (!go.activeInHierarchy()) return {};
+  return go.GetComponent<PerfumeSprayController>();
+}
+
+}  // namespace
+
+std::string GuideController::InstructionFor(MiniGameType type) {
+  switch (type) {
+    case MiniGameType::FlavorPick:
+      return "Tap a <b>flavour</b> to pour it";
+    case MiniGameType::Arm:
+    case MiniGameType::Chest:
+      return "Tap the <b>perfume</b> to spray her";
+    default:
+      return {};  // the bottle and label panels carry their own titles
+  }
+}
+
+int GuideController::FirstLevelWith(MiniGameType type) {
+  if (!LevelManager::Instance || !LevelManager::Instance->LevelListSo) return -1;
+  const auto& levels = LevelManager::Instance->LevelListSo->LevelSos;
+  for (int i = 0; i < levels.Count(); ++i) {
+    if (!levels[i]) continue;
+    for (MiniGameType t : levels[i]->MiniGameTypes)
+      if (t == type || (IsSpray(t) && IsSpray(type))) return i;
+  }
+  return -1;
+}
+
+int GuideController::SpraysLeft() {
+  auto spray = ArmedSpray();
+  if (!spray) return -1;
+  if (!spray->armed()) return 0;
+  // Each tap sprays once and moves the bottle on to its next pose; the tap made at the last
+  // pose ends the spraying.
+  return std::max(0, spray->bottleWaypoints().Count() - spray->positionIndex() + 1);
+}
+
+void GuideController::Awake() {
+  if (InstructionGroup) InstructionGroup->alpha = 0;
+  if (FailReasonGroup) FailReasonGroup->alpha = 0;
+}
+
+void GuideController::MiniGameStarted(MiniGame& game) {
+  _currentGame = engine::Ref<engine::Behaviour>(&game);
+  _current = game.Type;
+  _startedAt = static_cast<float>(engine::Time::time());
+  _acted = false;
+  _sprayArmed = false;
+  const std::string text = InstructionFor(_current);
+  if (Instruction && !text.empty()) Instruction->text = text;
+  if (InstructionGroup) engine::UiTweens::Fade(*InstructionGroup, text.empty() ? 0.0f : 1.0f, 0.3f);
+}
+
+bool GuideController::Acted() const {
+  switch (_current) {
+    case MiniGameType::PerfumeBottlePick: {
+      auto picker = world().FindObjectOfType<PerfumeBottleUIPicker>();
+      if (!picker || !picker->CompleteButton) return false;
+      auto group = picker->CompleteButton->GetComponent<engine::CanvasGroup>();
+      return group && group->alpha > 0;  // a bottle stands: it was picked
+    }
+    case MiniGameType::FlavorPick: {
+      for (auto& item : world().FindObjectsOfType<FlavorBottleItem>())
+        if (item->IsEnable) return false;
+      return true;  // a pour has begun
+    }
+    case MiniGameType::LabelPick: {
+      auto canvas = world().FindObjectOfType<LabelPickCanvasController>();
+      return canvas && canvas->Button && canvas->Button->enabled();
+    }
+    case MiniGameType::Arm:
+    case MiniGameType::Chest: {
+      auto spray = ArmedSpray();
+      return spray && spray->positionIndex() > 0;
+    }
+    default:
+      return true;
+  }
+}
+
+bool GuideController::HandPoint(engine::Vec2& point) const {
+  switch (_current) {
+    case MiniGameType::PerfumeBottlePick: {
+      auto items = world().FindObjectsOfType<PerfumeBottleUIItem>();
+      if (items.empty()) return false;
+      auto rect = items.front()->GetComponent<engine::RectTransform>();
+      if (!rect) return false;
+      point = rect->rect().center();
+      return true;
+    }
+    case MiniGameType::LabelPick: {
+      auto items = world().FindObjectsOfType<LabelElement>();
+      if (items.empty()) return false;
+      auto rect = items.front()->GetComponent<engine::RectTransform>();
+      if (!rect) return false;
+      point = rect->rect().center();
+      return true;
+    }
+    case MiniGameType::FlavorPick: {
+      for (auto& item : world().FindObjectsOfType<FlavorBottleItem>())
+        if (item->IsEnable) return CanvasPointOf(world(), TapCentre(item->gameObject()), point);
+      return false;
+    }
+    case MiniGameType::Arm:
+    case MiniGameType::Chest: {
+      auto spray = ArmedSpray();
+      return spray && CanvasPointOf(world(), TapCentre(spray->gameObject()), point);
+    }
+    default:
+      return false;
+  }
+}
+
+void GuideController::ShowHand(bool show) {
+  if (!Tutorial || show == _handShown) return;
+  _handShown = show;
+  if (show)
+    Tutorial->Activate();
+  else
+    Tutorial->Deactivate();
+}
+
+void GuideController::Update() {
+  auto* levels = LevelManager::Instance.get();
+  if (LevelNumber && levels) LevelNumber->text = "Level " + std::to_string(static_cast<long long>(levels->GetLevel()) + 1);
+
+  auto states = levels ? levels->GetGamesStatesManager() : engine::Ref<GameStatesManager>();
+  MiniGame* playing = nullptr;
+  if (states && states->started() && states->index() < states->miniGames().Count())
+    playing = states->miniGames()[states->index()].get();
+  if (playing && playing != _currentGame.get()) MiniGameStarted(*playing);
+
+  // The spray ends the level: once the last spray is made nothing more is asked.
+  const int left = IsSpray(_current) ? SpraysLeft() : -1;
+  if (left > 0) _sprayArmed = true;
+  const bool over = !playing || (IsSpray(_current) && _sprayArmed && left <= 0);
+  if (over && InstructionGroup && InstructionGroup->alpha > 0 && _current != MiniGameType::None) {
+    engine::UiTweens::Fade(*InstructionGroup, 0, 0.3f);
+    _current = MiniGameType::None;
+  }
+  if (Progress)
+    Progress->text = left > 0 ? std::to_string(left) + (left == 1 ? " spray left" : " sprays left") : "";
+
+  if (!_acted && _current != MiniGameType::None && Acted()) _acted = true;
+  const bool firstMeeting =
+      _current != MiniGameType::None && levels && FirstLevelWith(_current) == levels->GetLevel();
+  engine::Vec2 point;
+  const bool due = static_cast<float>(engine::Time::time()) - _startedAt >=
+                   (IsSpray(_current) ? SprayHandDelay : HandDelay);
+  const bool wantHand = firstMeeting && !_acted && due && !over && HandPoint(point);
+  if (wantHand && HandTarget) HandTarget->anchoredPosition = point;
+  ShowHand(wantHand);
+
+  UpdateFailReason();
+}
+
+void GuideController::UpdateFailReason() {
+  if (!FailReasonGroup) return;
+  auto screen = LevelCompleteCanvasController::Instance;
+  const bool failShown = screen && screen->InfoText &&
+                         screen->InfoText->text == LevelCompleteCanvasController::FailText &&
+                         DataStore::Instance && DataStore::Instance->PerfumeData.IsFail;
+  if (!failShown) {
+    FailReasonGroup->alpha = 0;
+    return;
+  }
+  // The first allergic flavour poured is the one she reacted to.
+  auto states = LevelManager::Instance ? LevelManager::Instance->GetGamesStatesManager()
+                                        : engine::Ref<GameStatesManager>();
+  auto manager = states ? states->FlavorBottleManager : engine::Ref<FlavorBottleManager>();
+  if (!manager || !manager->FlavorBottleListSo) return;
+  for (FlavorType type : DataStore::Instance->PerfumeData.FlavorTypes) {
+    auto so = manager->FlavorBottleListSo->GetFlavorSo(type);
+    if (!so || !so->IsAllergic) continue;
+    if (FailReason) FailReason->text = "She is allergic to <b>" + so->Name + "</b>";
+    if (FailReasonIcon) FailReasonIcon->sprite = so->Icon;
+    FailReasonGroup->alpha = 1;  // beneath the level-complete screen, it fades with it
+    return;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#include "interface/PickedMark.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "minigames/bottle_pick/PerfumeBottleUIItem.h"
+#include "minigames/bottle_pick/PerfumeBottleUIPicker.h"
+#include "minigames/label_pick/LabelElement.h"
+#include "minigames/label_pick/LabelPickManager.h"
+
+namespace game {
+
+bool PickedMark::IsPicked() const {
+  if (auto item = GetComponentInChildren<PerfumeBottleUIItem>(false)) {
+    auto picker = world().FindObjectOfType<PerfumeBottleUIPicker>();
+    return picker && picker->liveBottle() && item->PerfumeBottleSo &&
+           item->PerfumeBottleSo->BottleType == picker->liveBottleType();
+  }
+  if (auto element = GetComponentInChildren<LabelElement>(false)) {
+    auto manager = world().FindObjectOfType<LabelPickManager>();
+    return manager && manager->liveLabelSo() && element->labelSo() == manager->liveLabelSo();
+  }
+  return false;
+}
+
+void PickedMark::Update() {
+  const bool picked = IsPicked();
+  if (Mark && Mark->gameObject().activeSelf() != picked) Mark->gameObject().SetActive(picked);
+  // The press bounce of a button on this object ends at scale 1; the mark's scale is applied
+  // once it has, so that the two never pull against each other.
+  const float from = picked ? 1.0f : PickedScale, to = picked ? PickedScale : 1.0f;
+  if (transform().localScale().x == from) transform().SetLocalScale({to, to, 1});
+}
+
+}  // namespace game
