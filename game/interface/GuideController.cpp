@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Screen.h"
+#include "interface/CustomerUIController.h"
 #include "interface/LevelCompleteCanvasController.h"
 #include "level/DataStore.h"
 #include "level/GameStatesManager.h"
@@ -101,7 +102,8 @@ void GuideController::MiniGameStarted(MiniGame& game) {
   _sprayArmed = false;
   const std::string text = InstructionFor(_current);
   if (Instruction && !text.empty()) Instruction->text = text;
-  if (InstructionGroup) engine::UiTweens::Fade(*InstructionGroup, text.empty() ? 0.0f : 1.0f, 0.3f);
+  _instructionAlpha = text.empty() ? 0.0f : 1.0f;
+  if (InstructionGroup) engine::UiTweens::Fade(*InstructionGroup, _instructionAlpha, 0.3f);
 }
 
 bool GuideController::Acted() const {
@@ -187,10 +189,12 @@ void GuideController::Update() {
   const int left = IsSpray(_current) ? SpraysLeft() : -1;
   if (left > 0) _sprayArmed = true;
   const bool over = !playing || (IsSpray(_current) && _sprayArmed && left <= 0);
-  if (over && InstructionGroup && InstructionGroup->alpha > 0 && _current != MiniGameType::None) {
+  if (over && InstructionGroup && _current != MiniGameType::None) {
     engine::UiTweens::Fade(*InstructionGroup, 0, 0.3f);
+    _instructionAlpha = 0;
     _current = MiniGameType::None;
   }
+  if (_current == MiniGameType::FlavorPick && !over) UpdateFlavorInstruction();
   if (Progress)
     Progress->text = left > 0 ? std::to_string(left) + (left == 1 ? " spray left" : " sprays left") : "";
 
@@ -205,6 +209,48 @@ void GuideController::Update() {
   ShowHand(wantHand);
 
   UpdateFailReason();
+  UpdateFlavorTags();
+}
+
+void GuideController::UpdateFlavorInstruction() {
+  // While a flavour pours nothing is asked; once she has all she asked for, DONE is the way on.
+  bool offered = false;
+  for (auto& item : world().FindObjectsOfType<FlavorBottleItem>()) offered = offered || item->IsEnable;
+  auto customer = CustomerUIController::Instance;
+  const bool done = customer && customer->CompleteButton && customer->CompleteButton->IsInteractable() &&
+                    engine::GroupAlpha(customer->CompleteButton->gameObject()) > 0.5f;
+  std::string text = done ? "She has it all: tap <b>DONE</b>" : offered ? InstructionFor(_current) : "";
+  if (Instruction && !text.empty()) Instruction->text = text;
+  if (InstructionGroup) {
+    const float want = text.empty() ? 0.0f : 1.0f;
+    if (want != _instructionAlpha) engine::UiTweens::Fade(*InstructionGroup, want, 0.3f);
+    _instructionAlpha = want;
+  }
+}
+
+void GuideController::UpdateFlavorTags() {
+  std::vector<engine::Ref<FlavorBottleItem>> items;
+  if (_current == MiniGameType::FlavorPick) items = world().FindObjectsOfType<FlavorBottleItem>();
+  for (int i = 0; i < FlavorTags.Count(); ++i) {
+    auto& tag = FlavorTags[i];
+    if (!tag) continue;
+    bool show = false;
+    if (i < static_cast<int>(items.size()) && items[i]->IsEnable && items[i]->FlavorBottleSo &&
+        items[i]->gameObject().activeInHierarchy()) {
+      auto& go = items[i]->gameObject();
+      engine::Vec3 top = go.transform().position();
+      if (auto box = go.GetComponent<engine::BoxCollider>())
+        top = go.transform().TransformPoint(box->center + engine::Vec3{0, box->size.y * 0.5f + 0.01f, 0});
+      engine::Vec2 point;
+      auto rect = tag->GetComponent<engine::RectTransform>();
+      if (rect && CanvasPointOf(world(), top, point)) {
+        rect->anchoredPosition = point;
+        tag->sprite = items[i]->FlavorBottleSo->Icon;
+        show = true;
+      }
+    }
+    if (tag->gameObject().activeSelf() != show) tag->gameObject().SetActive(show);
+  }
 }
 
 void GuideController::UpdateFailReason() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/content/Field.h"
+#include "engine/core/List.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Ui.h"
 #include "interface/InfinityCanvasController.h"
@@ -32,6 +33,9 @@ class GuideController : public engine::Behaviour {
   engine::Ref<engine::CanvasGroup> FailReasonGroup;
   engine::Ref<engine::RichTextLabel> FailReason;
   engine::Ref<engine::Image> FailReasonIcon;
+  // One per flavour bottle: its flavour's icon, shown above the bottle while it takes taps, so
+  // that the bottles read at phone size as the request panel shows them.
+  engine::List<engine::Ref<engine::Image>> FlavorTags;
 
   // The instruction for a mini-game, empty where its panel carries its own title.
   static std::string InstructionFor(MiniGameType type);
@@ -57,6 +61,7 @@ class GuideController : public engine::Behaviour {
     v("FailReasonGroup", FailReasonGroup);
     v("FailReason", FailReason);
     v("FailReasonIcon", FailReasonIcon);
+    v("FlavorTags", FlavorTags);
   }
 
  protected:
@@ -67,12 +72,15 @@ class GuideController : public engine::Behaviour {
   void MiniGameStarted(MiniGame& game);
   void ShowHand(bool show);
   void UpdateFailReason();
+  void UpdateFlavorTags();
+  void UpdateFlavorInstruction();
 
   MiniGameType _current = MiniGameType::None;
   float _startedAt = 0;
   bool _acted = false;
   bool _handShown = false;
   bool _sprayArmed = false;
+  float _instructionAlpha = 0;  // where the instruction's fade is heading
   engine::Ref<engine::Behaviour> _currentGame;
 };
 
