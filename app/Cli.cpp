@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -52,6 +53,8 @@ Options:
                         of what --autoplay or --script plays, write a PNG and exit
   --at SECONDS          game time of the screenshot (default 0)
   --size WxH            screenshot size in pixels (default 720x1280)
+  --ratio R             pixels per CSS pixel of the screenshot: --size 390x844 --ratio 3 is a
+                        1170x2532 picture of a 390x844 phone at pixel ratio 3 (default 1)
   --help                show this help
   --version             show the version
 
@@ -67,6 +70,7 @@ const std::map<std::string, Flag> kFlags = {
     {"--trace", {true}},         {"--seed", {true}},       {"--fps", {true}},      {"--max-seconds", {true}},
     {"--data-dir", {true}},      {"--content", {true}},    {"--help", {false}},    {"--version", {false}},
     {"--analytics-url", {true}}, {"--screenshot", {true}}, {"--at", {true}},       {"--size", {true}},
+    {"--ratio", {true}},
 };
 
 // The collector address when no --analytics-url is given.
@@ -190,8 +194,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   const bool shot = given.count("--screenshot") > 0;
   WindowRequest window;
-  if (!shot && (given.count("--at") || given.count("--size"))) {
-    err << "sillage: --at and --size go with --screenshot\n";
+  if (!shot && (given.count("--at") || given.count("--size") || given.count("--ratio"))) {
+    err << "sillage: --at, --size and --ratio go with --screenshot\n";
     return 1;
   }
   if (shot) {
@@ -212,6 +216,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return bad("--size", "needs WIDTHxHEIGHT in pixels, each from 1 to 8192");
       window.width = *w;
       window.height = *h;
+    }
+    if (given.count("--ratio")) {
+      auto r = ParseNumber<double>(given["--ratio"]);
+      const double w = r ? std::round(window.width * *r) : 0, h = r ? std::round(window.height * *r) : 0;
+      if (!r || !(*r > 0) || w < 1 || h < 1 || w > 8192 || h > 8192)
+        return bad("--ratio", "needs a number above 0 that keeps the picture within 8192x8192 pixels");
+      window.width = static_cast<int>(w);
+      window.height = static_cast<int>(h);
     }
   }
   if (shot || !given.count("--headless")) {

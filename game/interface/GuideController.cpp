@@ -99,6 +99,7 @@ void GuideController::MiniGameStarted(MiniGame& game) {
   _current = game.Type;
   _startedAt = static_cast<float>(engine::Time::time());
   _acted = false;
+  _flavoursOffered = false;
   _sprayArmed = false;
   const std::string text = InstructionFor(_current);
   if (Instruction && !text.empty()) Instruction->text = text;
@@ -115,9 +116,10 @@ bool GuideController::Acted() const {
       return group && group->alpha > 0;  // a bottle stands: it was picked
     }
     case MiniGameType::FlavorPick: {
+      // Once the bottles have been offered, none taking taps means a pour has begun.
       for (auto& item : world().FindObjectsOfType<FlavorBottleItem>())
         if (item->IsEnable) return false;
-      return true;  // a pour has begun
+      return _flavoursOffered;
     }
     case MiniGameType::LabelPick: {
       auto canvas = world().FindObjectOfType<LabelPickCanvasController>();
@@ -198,6 +200,8 @@ void GuideController::Update() {
   if (Progress)
     Progress->text = left > 0 ? std::to_string(left) + (left == 1 ? " spray left" : " sprays left") : "";
 
+  if (_current == MiniGameType::FlavorPick && !_flavoursOffered)
+    for (auto& item : world().FindObjectsOfType<FlavorBottleItem>()) _flavoursOffered = _flavoursOffered || item->IsEnable;
   if (!_acted && _current != MiniGameType::None && Acted()) _acted = true;
   const bool firstMeeting =
       _current != MiniGameType::None && levels && FirstLevelWith(_current) == levels->GetLevel();

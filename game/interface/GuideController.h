@@ -80,6 +80,7 @@ class GuideController : public engine::Behaviour {
   bool _acted = false;
   bool _handShown = false;
   bool _sprayArmed = false;
+  bool _flavoursOffered = false;  // a flavour bottle has taken taps in this flavour pick
   float _instructionAlpha = 0;  // where the instruction's fade is heading
   engine::Ref<engine::Behaviour> _currentGame;
 };

@@ -22,12 +22,14 @@ TEST(ScreenshotCommand, WritesThePictureOnEitherKindOfContext) {
   fs::create_directories(dir);
   render::Picture pictures[2];
   const char* kinds[] = {"es", "core"};
+  // The same picture asked for in pixels, and as a half-size screen at pixel ratio 2.
+  const std::string sizes[] = {"--size 180x320", "--size 90x160 --ratio 2"};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(kinds[i]);
     const fs::path png = dir / (std::string(kinds[i]) + ".png");
     const std::string command = std::string("env -u DISPLAY SILLAGE_GL=") + kinds[i] + " '" + SILLAGE_BINARY +
                                 "' --autoplay success --screenshot '" + png.string() +
-                                "' --at 4 --size 180x320 --data-dir '" + (dir / kinds[i]).string() + "' 2>&1";
+                                "' --at 4 " + sizes[i] + " --data-dir '" + (dir / kinds[i]).string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::string error;
     ASSERT_TRUE(render::ReadPng(png.string(), pictures[i], error)) << error;
@@ -45,8 +47,11 @@ TEST(ScreenshotCommand, BadFlagsAreUsageErrors) {
     std::vector<std::string> args;
     std::string fragment;
   } cases[] = {
-      {{"--at", "3"}, "--at and --size go with --screenshot"},
-      {{"--size", "100x100"}, "--at and --size go with --screenshot"},
+      {{"--at", "3"}, "--at, --size and --ratio go with --screenshot"},
+      {{"--size", "100x100"}, "--at, --size and --ratio go with --screenshot"},
+      {{"--ratio", "2"}, "--at, --size and --ratio go with --screenshot"},
+      {{"--screenshot", "x.png", "--ratio", "0"}, "--ratio"},
+      {{"--screenshot", "x.png", "--size", "4000x4000", "--ratio", "3"}, "--ratio"},
       {{"--screenshot", "x.png", "--size", "100"}, "--size"},
       {{"--screenshot", "x.png", "--size", "0x100"}, "--size"},
       {{"--screenshot", "x.png", "--at", "-1"}, "--at"},

@@ -200,6 +200,10 @@ class Framing : public Shop {
         return;
       }
       CheckTappables();
+      // After the last spray she reacts, seen from the spray view: her head stays in frame.
+      for (auto& spray : world().FindObjectsOfType<game::PerfumeSprayController>())
+        if (spray->gameObject().activeInHierarchy() && !spray->armed() && spray->positionIndex() > 0)
+          CheckInFrame("her head", *world().FindByName("Woman")->transform().Find("Face"), {0.1f, 0.12f, 0.1f});
     });
     ASSERT_TRUE(RunUntil([&] { return static_cast<int>(starts().size()) > levels; }));
     EveryFrame({});
