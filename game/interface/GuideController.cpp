@@ -179,9 +179,12 @@ void GuideController::ShowHand(bool show) {
 
 void GuideController::Update() {
   auto* levels = LevelManager::Instance.get();
-  if (LevelNumber && levels) LevelNumber->text = "Level " + std::to_string(static_cast<long long>(levels->GetLevel()) + 1);
-
   auto states = levels ? levels->GetGamesStatesManager() : engine::Ref<GameStatesManager>();
+  // The number is taken before the level's mini-games start: a completed level advances the
+  // stored index, and its ending still belongs to the level just played.
+  if (LevelNumber && levels && (!states || !states->started()))
+    LevelNumber->text = "Level " + std::to_string(static_cast<long long>(levels->GetLevel()) + 1);
+
   MiniGame* playing = nullptr;
   if (states && states->started() && states->index() < states->miniGames().Count())
     playing = states->miniGames()[states->index()].get();
