@@ -80,13 +80,19 @@ int GuideController::FirstLevelWith(MiniGameType type) {
   return -1;
 }
 
-int GuideController::SpraysLeft() {
+int GuideController::SpraysLeft() const {
   auto spray = ArmedSpray();
   if (!spray) return -1;
   if (!spray->armed()) return 0;
-  // Each tap sprays once and moves the bottle on to its next pose; the tap made at the last
-  // pose ends the spraying.
-  return std::max(0, spray->bottleWaypoints().Count() - spray->positionIndex() + 1);
+  // One spray per pose: each tap the bottle took since it was armed counts at once.
+  return std::max(0, spray->bottleWaypoints().Count() - _spraysMade);
+}
+
+void GuideController::CountSprays() {
+  auto spray = ArmedSpray();
+  const bool enabled = spray && spray->armed() && spray->IsEnable;
+  if (_sprayWasEnabled && !enabled && spray) ++_spraysMade;  // a tap disarms it until the next pose
+  _sprayWasEnabled = enabled;
 }
 
 void GuideController::Awake() {
@@ -101,6 +107,8 @@ void GuideController::MiniGameStarted(MiniGame& game) {
   _acted = false;
   _flavoursOffered = false;
   _sprayArmed = false;
+  _sprayWasEnabled = false;
+  _spraysMade = 0;
   const std::string text = InstructionFor(_current);
   if (Instruction && !text.empty()) Instruction->text = text;
   _instructionAlpha = text.empty() ? 0.0f : 1.0f;
@@ -191,6 +199,7 @@ void GuideController::Update() {
   if (playing && playing != _currentGame.get()) MiniGameStarted(*playing);
 
   // The spray ends the level: once the last spray is made nothing more is asked.
+  if (IsSpray(_current)) CountSprays();
   const int left = IsSpray(_current) ? SpraysLeft() : -1;
   if (left > 0) _sprayArmed = true;
   const bool over = !playing || (IsSpray(_current) && _sprayArmed && left <= 0);

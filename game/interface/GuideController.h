@@ -47,7 +47,7 @@ class GuideController : public engine::Behaviour {
   // The point the hand should press now, in layout units; false when there is none.
   bool HandPoint(engine::Vec2& point) const;
   // Sprays left on the perfume now: 0 once the last is made, -1 when there is no perfume.
-  static int SpraysLeft();
+  int SpraysLeft() const;
   bool handShown() const { return _handShown; }
   MiniGameType current() const { return _current; }
 
@@ -74,13 +74,16 @@ class GuideController : public engine::Behaviour {
   void UpdateFailReason();
   void UpdateFlavorTags();
   void UpdateFlavorInstruction();
+  void CountSprays();
 
   MiniGameType _current = MiniGameType::None;
   float _startedAt = 0;
   bool _acted = false;
   bool _handShown = false;
   bool _sprayArmed = false;
-  bool _flavoursOffered = false;  // a flavour bottle has taken taps in this flavour pick
+  bool _flavoursOffered = false;
+  bool _sprayWasEnabled = false;  // the perfume took taps in the last frame
+  int _spraysMade = 0;  // a flavour bottle has taken taps in this flavour pick
   float _instructionAlpha = 0;  // where the instruction's fade is heading
   engine::Ref<engine::Behaviour> _currentGame;
 };
