@@ -141,11 +141,13 @@ void Autoplayer::Act(const Choice& choice, engine::GameObject& target) {
   if (actor_) {
     if (!actor_(target, choice.tap)) return;
   } else if (choice.tap) {
-    if (trace_) trace_->Write("input", {{"op", "tap"}, {"name", target.name()}});
+    if (trace_) trace_->Input("tap", &target);
     // Press and release on the object's collider in the next input step.
     if (!engine::Taps::TapObject(target)) return;
+    if (listener_) listener_("tap", target);
   } else {
-    if (trace_) trace_->Write("input", {{"op", "click"}, {"name", target.name()}});
+    if (trace_) trace_->Input("click", &target);
+    if (listener_) listener_("click", target);
     engine::Ref<engine::GameObject> ref(&target);
     engine::World* world = &world_;
     world_.QueueInput([ref, world] {

@@ -60,6 +60,9 @@ class Autoplayer {
   // it out some other way, e.g. shows it to a real finger. Returns false when it could not.
   using Actor = std::function<bool(engine::GameObject& target, bool tap)>;
   void SetActor(Actor actor) { actor_ = std::move(actor); }
+  // Told of every built-in tap ("tap") and click ("click") as it is queued (the recorder).
+  using Listener = std::function<void(const char* op, engine::GameObject& target)>;
+  void SetListener(Listener listener) { listener_ = std::move(listener); }
 
   AutoplayPolicy policy() const { return policy_; }
   // Taps and clicks queued so far.
@@ -98,6 +101,7 @@ class Autoplayer {
   engine::SeededRandom random_;
   Trace* trace_;
   Actor actor_;
+  Listener listener_;
   int actions_ = 0;
 
   // The action being thought about: its kind, its target and when the thinking is over.

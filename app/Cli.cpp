@@ -39,7 +39,11 @@ Options:
                         with the built-in player when no display can be opened)
   --levels N            stop after N levels have ended and the next was loaded (default 1)
   --autoplay POLICY     built-in player: success, fail or random
-  --script FILE         play the commands of FILE (wait S, tap NAME, click NAME, timescale X)
+  --script FILE         play the commands of FILE (wait S, tap NAME, click NAME, press NAME,
+                        release [NAME], timescale X; NAME#k is the k-th object of that name)
+  --record FILE         write every tap, click, press and release as a script to FILE that
+                        --script FILE (same seed, fps, content and stored progress) replays
+                        frame for frame; a window that records steps its clock 1/60 s a frame
   --trace FILE          write the JSON-lines trace to FILE ("-" for standard output)
   --seed N              seed of the shared random generator (default 1)
   --fps N               frames per second of the virtual clock (default 60)
@@ -71,6 +75,7 @@ const std::map<std::string, Flag> kFlags = {
     {"--data-dir", {true}},      {"--content", {true}},    {"--help", {false}},    {"--version", {false}},
     {"--analytics-url", {true}}, {"--screenshot", {true}}, {"--at", {true}},       {"--size", {true}},
     {"--ratio", {true}},
+    {"--record", {true}},
 };
 
 // The collector address when no --analytics-url is given.
@@ -168,6 +173,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (given.count("--script")) o.scriptFile = given["--script"];
   if (given.count("--trace")) o.traceFile = given["--trace"];
+  if (given.count("--record")) {
+    o.recordFile = given["--record"];
+    if (o.recordFile.empty()) return bad("--record", "needs a file name");
+  }
   if (given.count("--analytics-url")) {
     if (std::string why = engine::CheckCollectorUrl(given["--analytics-url"]); !why.empty()) {
       err << "sillage: --analytics-url " << why << ", got '"

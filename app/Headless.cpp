@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/Autoplay.h"
+#include "app/Recorder.h"
 #include "app/SessionAnalytics.h"
 #include "app/Trace.h"
 #include "engine/core/Input.h"
@@ -133,7 +134,7 @@ std::vector<ScriptCommand> ParseScript(std::istream& in, const std::string& file
     auto fail = [&](const std::string& why) {
       throw std::runtime_error(file + ":" + std::to_string(lineNo) + ": " + why + ": " + line);
     };
-    if (arg.empty()) fail("missing argument");
+    if (arg.empty() && verb != "release") fail("missing argument");
     if (!Trim(extra).empty()) fail("too many arguments");
     ScriptCommand c{};
     c.line = lineNo;
@@ -143,9 +144,14 @@ std::vector<ScriptCommand> ParseScript(std::istream& in, const std::string& file
       if (end == arg.c_str() || *end != '\0' || !std::isfinite(c.value) || c.value < 0)
         fail("expected a number >= 0");
       c.kind = verb == "wait" ? ScriptCommand::Kind::Wait : ScriptCommand::Kind::TimeScale;
-    } else if (verb == "tap" || verb == "click") {
-      c.kind = verb == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Click;
+    } else if (verb == "tap" || verb == "click" || verb == "press") {
+      c.kind = verb == "tap"     ? ScriptCommand::Kind::Tap
+               : verb == "click" ? ScriptCommand::Kind::Click
+                                 : ScriptCommand::Kind::Press;
       SplitName(arg, c);
+    } else if (verb == "release") {
+      c.kind = ScriptCommand::Kind::Release;
+      if (!arg.empty()) SplitName(arg, c);
     } else {
       fail("unknown command '" + verb + "'");
     }
@@ -204,6 +210,17 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
     }
     player = std::make_unique<Autoplayer>(world, *policy, options.session.seed, trace.get());
   }
+  std::unique_ptr<Recorder> recorder;
+  if (!options.recordFile.empty()) {
+    try {
+      recorder = std::make_unique<Recorder>(world, options.recordFile, options.fps, options.session.seed);
+    } catch (const std::exception& e) {
+      err << "sillage: " << e.what() << "\n";
+      return ExitCode::Error;
+    }
+    recorder->Start();
+    if (player) player->SetListener([&](const char* op, engine::GameObject& target) { recorder->Queued(op, target); });
+  }
 
   const double dt = 1.0 / options.fps;
   const engine::Clock& clock = world.clock();
@@ -221,6 +238,7 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
     if (trace && options.hooks.afterFrame) trace->Flush();
   };
 
+  bool pressOnInterface = false;  // where the script's last press went
   for (const ScriptCommand& c : script) {
     if (levels.Finished() || timedOut() || stopped) break;
     auto where = options.scriptFile + ":" + std::to_string(c.line);
@@ -235,14 +253,41 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
         world.clock().SetTimeScale(c.value);
         break;
       case ScriptCommand::Kind::Tap:
-      case ScriptCommand::Kind::Click: {
-        bool tap = c.kind == ScriptCommand::Kind::Tap;
-        engine::Ref<engine::GameObject> target = world.FindByName(c.name, c.index);
-        if (!target) {
-          err << "sillage: " << where << ": no active object called " << c.name
-              << (c.index ? "#" + std::to_string(c.index) : "") << "\n";
-          return ExitCode::Error;
+      case ScriptCommand::Kind::Click:
+      case ScriptCommand::Kind::Press:
+      case ScriptCommand::Kind::Release: {
+        engine::Ref<engine::GameObject> target;
+        if (!c.name.empty()) {
+          target = world.FindByName(c.name, c.index);
+          if (!target) {
+            err << "sillage: " << where << ": no active object called " << c.name
+                << (c.index ? "#" + std::to_string(c.index) : "") << "\n";
+            return ExitCode::Error;
+          }
         }
+        if (c.kind == ScriptCommand::Kind::Press || c.kind == ScriptCommand::Kind::Release) {
+          // An interface element is pressed as a pointer over it would be; anything else on its
+          // collider. A release ends the press before it, where that press went.
+          if (c.kind == ScriptCommand::Kind::Press) pressOnInterface = static_cast<bool>(engine::CanvasOf(*target));
+          if (pressOnInterface) {
+            const bool down = c.kind == ScriptCommand::Kind::Press;
+            world.QueueInput([target, down, &world] {
+              auto& ui = engine::UiEvents::Of(world);
+              if (down) {
+                if (target) ui.PressObject(*target);
+              } else {
+                ui.ReleaseOver(target.get());
+              }
+            });
+          } else if (c.kind == ScriptCommand::Kind::Release) {
+            engine::Taps::ReleaseOver(world, target);
+          } else if (auto result = engine::Taps::PressObject(*target); !result) {
+            err << "sillage: " << where << ": " << result.message << "\n";
+            return ExitCode::Error;
+          }
+          break;
+        }
+        bool tap = c.kind == ScriptCommand::Kind::Tap;
         std::vector<engine::PointerClickHandler*> buttons;
         for (auto& comp : target->components())
           if (auto* b = dynamic_cast<engine::PointerClickHandler*>(comp.get())) buttons.push_back(b);
@@ -250,7 +295,7 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
           err << "sillage: " << where << ": " << c.name << " has no button to click\n";
           return ExitCode::Error;
         }
-        if (trace) trace->Write("input", {{"op", tap ? "tap" : "click"}, {"name", c.name}});
+        if (trace) trace->Input(tap ? "tap" : "click", target.get());
         if (tap) {
           // Press and release on the object's collider, in the next input step.
           if (auto result = engine::Taps::TapObject(*target); !result) {
@@ -263,6 +308,7 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
             if (target) engine::UiEvents::Of(world).ClickObject(*target);
           });
         }
+        if (recorder) recorder->Queued(tap ? "tap" : "click", *target);
         step();
         break;
       }
@@ -271,6 +317,12 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
 
   while (!levels.Finished() && !timedOut() && !stopped) step();
   if (options.progress) std::fprintf(stderr, "\n");
+  if (recorder) {
+    recorder->Finish();
+    if (recorder->misplaced())
+      err << "sillage: warning: " << recorder->misplaced() << " input(s) in " << options.recordFile
+          << " will not replay exactly (see the comments there)\n";
+  }
   if (trace) trace->Flush();
   if (stopped) return ExitCode::Done;
   if (!levels.Finished()) {

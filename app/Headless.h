@@ -29,6 +29,8 @@ struct HeadlessOptions {
   std::string autoplay;  // "", "success", "fail" or "random"
   std::string scriptFile;
   std::string traceFile;
+  // Where the input is written as a script (--record); "" for none.
+  std::string recordFile;
   // Where analytics events are forwarded to ("" keeps them in the store only).
   std::string analyticsUrl;
   int fps = 60;
@@ -38,7 +40,9 @@ struct HeadlessOptions {
 };
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, Click, TimeScale };
+  // Press and release act in the next frame's input step and run no frame of their own; a
+  // release with no name lets go over nothing.
+  enum class Kind { Wait, Tap, Click, TimeScale, Press, Release };
   Kind kind;
   double value = 0;
   std::string name;

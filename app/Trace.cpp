@@ -5,10 +5,12 @@
 #include "engine/content/Enum.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
+#include "engine/physics/Taps.h"
 #include "engine/services/Audio.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/LocalSdks.h"
 #include "engine/services/RecordingHaptics.h"
+#include "engine/ui/Ui.h"
 #include "game/interface/CanvasController.h"
 #include "game/level/GameStatesManager.h"
 #include "game/level/LevelManager.h"
@@ -37,6 +39,8 @@ Trace::~Trace() {
   game::QuorGameManager::OnLevelFail.Remove(levelFail_);
   game::QuorGameManager::OnLevelComplete.Remove(levelComplete_);
   game::GameStatesManager::MiniGameStarted.Remove(miniGameHandler_);
+  engine::UiEvents::Of(world_).pointerEvents.Remove(uiPointer_);
+  engine::Taps::PointerEvents(world_).Remove(scenePointer_);
   if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>()))
     haptics->SetListener(nullptr);
   if (auto* audio = dynamic_cast<engine::RecordingAudio*>(world_.services().Get<engine::Audio>()))
@@ -57,6 +61,15 @@ void Trace::Write(const char* kind, nlohmann::json fields) {
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::fputs(text.c_str(), out_);
   std::fputc('\n', out_);
+}
+
+void Trace::Input(const char* op, const engine::GameObject* target) {
+  nlohmann::json fields = {{"op", op}};
+  if (target) {
+    fields["name"] = target->name();
+    fields["index"] = world_.IndexByName(*target);
+  }
+  Write("input", std::move(fields));
 }
 
 void Trace::Attach() {
@@ -90,6 +103,12 @@ void Trace::AttachServices() {
     Write("minigame", {{"op", "play"}, {"type", engine::EnumName(type)}});
   });
   game::GameStatesManager::MiniGameStarted.Add(miniGameHandler_);
+  // Pointer presses and releases, from a window or a script's press and release.
+  auto pointer = [this](bool down, engine::GameObject* target) { Input(down ? "press" : "release", target); };
+  uiPointer_ = engine::Delegate<bool, engine::GameObject*>(pointer);
+  scenePointer_ = engine::Delegate<bool, engine::GameObject*>(pointer);
+  engine::UiEvents::Of(world_).pointerEvents.Add(uiPointer_);
+  engine::Taps::PointerEvents(world_).Add(scenePointer_);
   if (auto* haptics = dynamic_cast<engine::RecordingHaptics*>(world_.services().Get<engine::Haptics>())) {
     haptics->SetListener([this](const engine::HapticPulse& p) {
       Write("haptic", {{"strength", engine::HapticStrengthName(p.strength)}});

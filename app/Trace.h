@@ -11,6 +11,7 @@
 #include "game/level/MiniGameType.h"
 
 namespace engine {
+class GameObject;
 class World;
 }
 
@@ -26,6 +27,9 @@ class Trace {
 
   // Writes one line of `kind` with the given extra fields.
   void Write(const char* kind, nlohmann::json fields);
+  // An input line: `op` on `target` (null: a release over nothing), named as a script names it:
+  // `name` and `index`, the k of NAME#k.
+  void Input(const char* op, const engine::GameObject* target);
   // Subscribes to the world's log, stored settings, haptics, HTTP client and SDK events.
   void Attach();
   void Flush();
@@ -40,6 +44,7 @@ class Trace {
   engine::Delegate<const std::string&, const char*> panelHandler_;
   engine::Delegate<> levelStart_, levelFail_, levelComplete_;
   engine::Delegate<game::MiniGameType> miniGameHandler_;
+  engine::Delegate<bool, engine::GameObject*> uiPointer_, scenePointer_;
 };
 
 }  // namespace sillage

@@ -73,7 +73,15 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
     if (auto* recording = dynamic_cast<engine::RecordingAudio*>(world.services().Get<engine::Audio>()))
       recording->SetOutput(speakers);
   };
-  options.hooks.nextDelta = [&] { return pacer.Wait(); };
+  // A recording window paces its frames on the wall clock like any other, but its game clock
+  // steps a fixed 1/60 s each frame (a late frame slows the game instead of skipping time), so
+  // that the headless runner at 60 frames per second replays the same frames.
+  const bool fixedStep = !options.recordFile.empty();
+  if (fixedStep) options.fps = 60;
+  options.hooks.nextDelta = [&pacer, fixedStep] {
+    const double real = pacer.Wait();
+    return fixedStep ? pacer.period() : real;
+  };
   options.hooks.afterFrame = [&](engine::World& world) {
     const int w = win.framebufferWidth(), h = win.framebufferHeight();
     for (const window::WindowEvent& e : win.PollEvents()) {

@@ -161,6 +161,19 @@ Ref<GameObject> World::FindByName(std::string_view name, int index) const {
   return found;
 }
 
+int World::IndexByName(const GameObject& target) const {
+  int found = -1, seen = 0;
+  Walk(false, [&](const GameObject& go) {
+    if (&go == &target) {
+      found = seen;
+      return false;
+    }
+    if (go.name() == target.name()) ++seen;
+    return true;
+  });
+  return found;
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void World::RefreshActivation(GameObject& root) {

@@ -105,6 +105,8 @@ class World {
   }
   // The first active object with this name in hierarchy order; `index` picks the k-th.
   Ref<GameObject> FindByName(std::string_view name, int index = 0) const;
+  // The k for which FindByName(go.name(), k) is `go`; -1 when it is not active in the scene.
+  int IndexByName(const GameObject& go) const;
 
   // --- the frame ---
   void Step(double realDelta);

@@ -17,6 +17,7 @@ namespace {
 struct TapState {
   Ref<Collider> pressed;
   bool down = false;
+  Event<bool, GameObject*> events;
 };
 
 TapState& StateOf(World& world) {
@@ -32,21 +33,40 @@ bool HasEnabledCollider(const GameObject& go) {
   return false;
 }
 
-void Press(World& world, Vec2 pixel) {
-  TapState& s = StateOf(world);
-  s.pressed = Taps::ColliderAt(world, pixel);
-  s.down = true;
+Ref<Collider> FirstEnabledCollider(const GameObject& go) {
+  for (auto& c : go.GetComponents<Collider>())
+    if (c->enabled) return c;
+  return {};
 }
 
-void Release(World& world, Vec2 pixel) {
+void PressCollider(World& world, Ref<Collider> collider) {
+  TapState& s = StateOf(world);
+  s.pressed = collider;
+  s.down = true;
+  if (collider && !s.events.Empty()) s.events.Invoke(true, &collider->gameObject());
+}
+
+void ReleaseCollider(World& world, Ref<Collider> released) {
   TapState& s = StateOf(world);
   Ref<Collider> pressed = s.pressed;
   bool wasDown = s.down;
   s.pressed = {};
   s.down = false;
   if (!wasDown || !pressed) return;
-  Ref<Collider> released = Taps::ColliderAt(world, pixel);
-  if (released && released == pressed) Taps::Deliver(world, released->gameObject());
+  const bool tap = released && released == pressed;
+  if (!s.events.Empty()) s.events.Invoke(false, tap ? &released->gameObject() : nullptr);
+  if (tap) Taps::Deliver(world, released->gameObject());
+}
+
+void Press(World& world, Vec2 pixel) { PressCollider(world, Taps::ColliderAt(world, pixel)); }
+
+void Release(World& world, Vec2 pixel) {
+  TapState& s = StateOf(world);
+  if (!s.down || !s.pressed) {
+    ReleaseCollider(world, {});
+    return;
+  }
+  ReleaseCollider(world, Taps::ColliderAt(world, pixel));
 }
 
 }  // namespace
@@ -110,5 +130,36 @@ TapResult Taps::TapObject(GameObject& go) {
   });
   return {true, ""};
 }
+
+TapResult Taps::PressObject(GameObject& go) {
+  if (!go.IsAlive()) return {false, "the object to press has been destroyed"};
+  if (!go.activeInHierarchy())
+    return {false, go.name() + " is not active in the scene, so it cannot be pressed"};
+  if (!HasEnabledCollider(go)) return {false, go.name() + " has no enabled collider to press"};
+  World* w = &go.world();
+  Ref<GameObject> target(&go);
+  w->QueueInput([w, target] {
+    Ref<Collider> collider = target && target->activeInHierarchy() ? FirstEnabledCollider(*target) : Ref<Collider>{};
+    if (!collider)
+      w->log().Write(LogLevel::Warning, "A press on " + (target ? target->name() : std::string("an object")) +
+                                            " went down on nothing: it is gone, inactive or has no enabled collider");
+    PressCollider(*w, collider);
+  });
+  return {true, ""};
+}
+
+void Taps::ReleaseOver(World& world, Ref<GameObject> over) {
+  World* w = &world;
+  w->QueueInput([w, over] {
+    TapState& s = StateOf(*w);
+    // Over the pressed object: its pressed collider, as a ray to the same spot would find.
+    Ref<Collider> released;
+    if (over && over->activeInHierarchy())
+      released = s.pressed && &s.pressed->gameObject() == over.get() ? s.pressed : FirstEnabledCollider(*over);
+    ReleaseCollider(*w, released);
+  });
+}
+
+Event<bool, GameObject*>& Taps::PointerEvents(World& world) { return StateOf(world).events; }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "engine/core/Delegate.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
@@ -33,6 +34,15 @@ struct Taps {
   // Taps the object's collider directly, without a ray (the headless runner's tap), in the next
   // input step. Fails, tapping nothing, when the object is inactive or has no enabled collider.
   static TapResult TapObject(GameObject& go);
+  // A press on the object's collider as a pointer over it would make, and a release over `over`
+  // (empty: over nothing, so no tap), in the next input step: the headless runner's press and
+  // release. PressObject fails like TapObject.
+  static TapResult PressObject(GameObject& go);
+  static void ReleaseOver(World& world, Ref<GameObject> over);
+  // Every press that went down on a collider and every release that ended one, as they are
+  // handled: (true, the collider's object) and (false, the object tapped, or null when the
+  // release was not over the pressed collider).
+  static Event<bool, GameObject*>& PointerEvents(World& world);
 
   // The collider under a screen point as seen by the main camera; empty when nothing is hit or
   // there is no camera.

@@ -319,26 +319,47 @@ void Deliver(World& world, GameObject& go, F&& f) {
 
 bool UiEvents::PointerDown(Vec2 point) {
   auto hit = Raycast(point);
-  pressed_ = {};
-  if (!hit) return false;
-  if (GameObject* down = HandlerObject<PointerDownHandler>(hit->gameObject()))
-    Deliver<PointerDownHandler>(*world_, *down, [](PointerDownHandler& h) { h.OnPointerDown(); });
-  if (GameObject* click = HandlerObject<PointerClickHandler>(hit->gameObject()))
-    pressed_ = Ref<GameObject>(click);
-  return true;
+  return Press(hit ? &hit->gameObject() : nullptr);
 }
 
 bool UiEvents::PointerUp(Vec2 point) {
+  auto hit = Raycast(point);
+  return Release(hit ? &hit->gameObject() : nullptr);
+}
+
+void UiEvents::PressObject(GameObject& go) { Press(&go); }
+
+void UiEvents::ReleaseOver(GameObject* over) { Release(over); }
+
+bool UiEvents::Press(GameObject* hit) {
+  pressed_ = {};
+  if (!hit) return false;
+  GameObject* down = HandlerObject<PointerDownHandler>(*hit);
+  if (down) Deliver<PointerDownHandler>(*world_, *down, [](PointerDownHandler& h) { h.OnPointerDown(); });
+  GameObject* click = HandlerObject<PointerClickHandler>(*hit);
+  if (click) pressed_ = Ref<GameObject>(click);
+  if (!pointerEvents.Empty() && (down || click)) {
+    // Named by its button where a press on the button reaches the same handlers, else by the
+    // element hit itself.
+    GameObject* named = click && HandlerObject<PointerDownHandler>(*click) == down ? click : down;
+    if (click && named != click) named = hit;
+    pointerEvents.Invoke(true, named);
+  }
+  return true;
+}
+
+bool UiEvents::Release(GameObject* hit) {
   Ref<GameObject> pressed = pressed_;
   pressed_ = {};
   if (pressed) Deliver<PointerUpHandler>(*world_, *pressed, [](PointerUpHandler& h) { h.OnPointerUp(); });
-  auto hit = Raycast(point);
-  if (!hit) return static_cast<bool>(pressed);
-  GameObject* click = HandlerObject<PointerClickHandler>(hit->gameObject());
-  if (pressed && click == pressed.get())
+  GameObject* click = hit ? HandlerObject<PointerClickHandler>(*hit) : nullptr;
+  const bool clicked = pressed && click == pressed.get();
+  if (clicked)
     Deliver<PointerClickHandler>(*world_, *click, [](PointerClickHandler& h) {
       if (h.Interactable()) h.OnPointerClick();
     });
+  if (pressed && !pointerEvents.Empty()) pointerEvents.Invoke(false, clicked ? click : nullptr);
+  if (!hit) return static_cast<bool>(pressed);
   return true;
 }
 

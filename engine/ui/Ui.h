@@ -241,8 +241,19 @@ class UiEvents {
   // Press, release and click on an object's button directly (the headless runner's click).
   // Returns false when it has no interactable click handler.
   bool ClickObject(GameObject& go);
+  // A press on `go` as a pointer over it would make, and a release over `over` (null: over
+  // nothing, so no click); the headless runner's press and release, run in the input step.
+  void PressObject(GameObject& go);
+  void ReleaseOver(GameObject* over);
+
+  // Every pointer press that reached a handler and every release that ended one, as they are
+  // handled: (true, the object a press went to: PressObject on it does the same) and (false,
+  // the object clicked, or null when the release was not over the pressed button).
+  Event<bool, GameObject*> pointerEvents;
 
  private:
+  bool Press(GameObject* hit);
+  bool Release(GameObject* hit);
   World* world_ = nullptr;
   Ref<GameObject> pressed_;
 };
