@@ -11,12 +11,23 @@
 namespace sillage {
 
 Recorder::Recorder(engine::World& world, const std::string& path, int fps, std::uint64_t seed)
-    : world_(world), out_(std::fopen(path.c_str(), "w")), fps_(fps) {
-  if (!out_) throw std::runtime_error("cannot write the recording " + path);
-  std::fprintf(out_,
-               "# Sillage input, recorded at %d frames per second with seed %llu. Replay it with the same\n"
-               "# content and stored progress: sillage --headless --script FILE --seed %llu --fps %d\n",
-               fps, static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed), fps);
+    : world_(world), fps_(fps) {
+  if (!path.empty()) {
+    out_ = std::fopen(path.c_str(), "w");
+    if (!out_) throw std::runtime_error("cannot write the recording " + path);
+  }
+  const std::string f = std::to_string(fps), s = std::to_string(seed);
+  Put("# Sillage input, recorded at " + f + " frames per second with seed " + s +
+      ". Replay it with the same\n# content and stored progress: sillage --headless --script FILE --seed " + s +
+      " --fps " + f + "\n");
+}
+
+void Recorder::Put(const std::string& text) {
+  text_ += text;
+  if (!out_) return;
+  // Line by line to the file: a window closed any way keeps what was played.
+  std::fputs(text.c_str(), out_);
+  std::fflush(out_);
 }
 
 Recorder::~Recorder() {
@@ -25,7 +36,7 @@ Recorder::~Recorder() {
     engine::Taps::PointerEvents(world_).Remove(scenePointer_);
   }
   Finish();
-  std::fclose(out_);
+  if (out_) std::fclose(out_);
 }
 
 void Recorder::Start() {
@@ -33,7 +44,7 @@ void Recorder::Start() {
   started_ = true;
   cursor_ = world_.clock().frame();
   if (auto lm = game::LevelManager::Instance)
-    std::fprintf(out_, "# starts at level %d (frame %lld)\n", lm->GetLevel(), static_cast<long long>(cursor_));
+    Put("# starts at level " + std::to_string(lm->GetLevel()) + " (frame " + std::to_string(cursor_) + ")\n");
   uiPointer_ = engine::Delegate<bool, engine::GameObject*>([this](bool down, engine::GameObject* target) {
     Pointer(down, target);
   });
@@ -61,24 +72,37 @@ void Recorder::Pointer(bool down, engine::GameObject* target) {
 void Recorder::WaitUntil(std::int64_t frame) {
   if (frame < cursor_) {
     ++misplaced_;
-    std::fprintf(out_, "# the next line acted in frame %lld, one frame before the replay can place it\n",
-                 static_cast<long long>(frame + 1));
+    Put("# the next line acted in frame " + std::to_string(frame + 1) +
+        ", one frame before the replay can place it\n");
     return;
   }
-  if (frame == cursor_) return;
+  Put(WaitText(frame));
+  cursor_ = frame;
+}
+
+std::string Recorder::WaitText(std::int64_t frame) const {
+  if (frame <= cursor_) return "";
   // Six decimals: the replay's wait allows a microsecond, and a frame is far longer.
   char text[64];
   std::snprintf(text, sizeof text, "%.6f", static_cast<double>(frame - cursor_) / fps_);
   std::string s = text;
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
-  std::fprintf(out_, "wait %s\n", s.c_str());
-  cursor_ = frame;
+  return "wait " + s + "\n";
+}
+
+std::string Recorder::EndText() const {
+  return "# ends at frame " + std::to_string(world_.clock().frame()) + "\n";
+}
+
+std::string Recorder::Text() const {
+  if (!started_ || finished_) return text_;
+  return text_ + WaitText(world_.clock().frame()) + EndText();
 }
 
 void Recorder::Line(const std::string& command, const engine::GameObject* target) {
   if (!target) {
-    std::fprintf(out_, "%s\n", command.c_str());
+    Put(command + "\n");
     return;
   }
   const std::string& name = target->name();
@@ -88,18 +112,18 @@ void Recorder::Line(const std::string& command, const engine::GameObject* target
   if (!plain) {
     // A script names objects by one word: such an input cannot be replayed.
     ++misplaced_;
-    std::fprintf(out_, "# %s on \"%s\" cannot be written as a command\n", command.c_str(), name.c_str());
+    Put("# " + command + " on \"" + name + "\" cannot be written as a command\n");
     return;
   }
-  std::fprintf(out_, "%s %s#%d\n", command.c_str(), name.c_str(), index);
+  Put(command + " " + name + "#" + std::to_string(index) + "\n");
 }
 
 void Recorder::Finish() {
   if (!started_ || finished_) return;
   WaitUntil(world_.clock().frame());
-  std::fprintf(out_, "# ends at frame %lld\n", static_cast<long long>(world_.clock().frame()));
+  Put(EndText());
   finished_ = true;
-  std::fflush(out_);
+  if (out_) std::fflush(out_);
 }
 
 }  // namespace sillage

@@ -30,7 +30,8 @@ namespace sillage {
 
 class Recorder {
  public:
-  // Throws std::runtime_error when `path` cannot be written.
+  // Writes to `path` as it goes ("" keeps the script in memory only, for Text()). Throws
+  // std::runtime_error when `path` cannot be written.
   Recorder(engine::World& world, const std::string& path, int fps, std::uint64_t seed);
   ~Recorder();
   Recorder(const Recorder&) = delete;
@@ -46,15 +47,22 @@ class Recorder {
   // Inputs that acted earlier than the replay can place them (a built-in tap and a window press
   // in the same frame): each is written one frame late, with a comment.
   int misplaced() const { return misplaced_; }
+  // The script so far, with the wait up to this frame that Finish would write.
+  std::string Text() const;
 
  private:
   void Pointer(bool down, engine::GameObject* target);
   // Writes the wait that brings the replay to `frame`.
   void WaitUntil(std::int64_t frame);
   void Line(const std::string& command, const engine::GameObject* target);
+  void Put(const std::string& text);
+  // The wait from the cursor to `frame` ("" for none) and the closing comment.
+  std::string WaitText(std::int64_t frame) const;
+  std::string EndText() const;
 
   engine::World& world_;
-  std::FILE* out_;
+  std::FILE* out_ = nullptr;
+  std::string text_;
   int fps_;
   std::int64_t cursor_ = 0;  // the frame the replay has reached after the lines so far
   bool started_ = false, finished_ = false;

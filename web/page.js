@@ -2,6 +2,8 @@
 // canvas. `window.sillage` is the game's readable state (frames, level, mini-game, events, log
 // lines, hint), filled in by the program (backends/web/Page.cpp); `sillage.buttons()` lists the
 // buttons that take presses now with their rectangles in CSS pixels from the canvas's corner.
+// With ?record=1, `sillage.record()` returns the input recorded so far as a script for the
+// headless runner, and a small link in the corner saves it as a file.
 "use strict";
 (function () {
   var text = document.getElementById("loading-text");
@@ -16,6 +18,31 @@
     document.body.classList.add("failed");
     text.textContent = message;
   };
+  s.record = function () {
+    if (!window.Module || typeof Module._sillage_record_text !== "function") return "";
+    return Module.UTF8ToString(Module._sillage_record_text());
+  };
+  var record = new URLSearchParams(location.search).get("record");
+  if (record && record !== "0") {
+    var save = document.createElement("a");
+    save.id = "save-input";
+    save.href = "#";
+    save.textContent = "Save input";
+    save.addEventListener("click", function (e) {
+      e.preventDefault();
+      var url = URL.createObjectURL(new Blob([s.record()], { type: "text/plain" }));
+      var a = document.createElement("a");
+      a.href = url;
+      a.download = "sillage-input.txt";
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () {
+        URL.revokeObjectURL(url);
+      }, 1000);
+    });
+    document.body.appendChild(save);
+  }
   s.buttons = function () {
     if (!window.Module || typeof Module._sillage_buttons_json !== "function") return [];
     return JSON.parse(Module.UTF8ToString(Module._sillage_buttons_json()));

@@ -16,6 +16,9 @@
 //   ?autoplay=POLICY     the built-in player plays (success, fail or random)
 //   ?guide=POLICY        the built-in player only points: each action it would take is shown on
 //                        window.sillage.hint (a canvas position in CSS pixels) for a real finger
+//   ?record=1            the input is recorded as a script (app/Recorder.h) that the headless
+//                        runner replays: window.sillage.record() returns it, and the page offers
+//                        it as a file; the clock then steps a fixed 1/60 s per animation frame
 
 #include <emscripten/emscripten.h>
 
@@ -32,6 +35,7 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "app/Recorder.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/Enum.h"
@@ -74,6 +78,7 @@ class WebGame {
   bool Start();
   void Frame();
   std::string ButtonsJson();
+  std::string RecordText() const { return recorder_ ? recorder_->Text() : ""; }
 
  private:
   void Watch();
@@ -88,6 +93,7 @@ class WebGame {
   std::unique_ptr<render::GameRenderer> renderer_;
   std::unique_ptr<window::PointerRouter> router_;
   std::unique_ptr<sillage::Autoplayer> player_;
+  std::unique_ptr<sillage::Recorder> recorder_;
   // A run of pulses (one a frame while a pattern lasts) is one long vibration.
   engine::VibrationMerger vibration_{[](int ms) {
     web::VibrationHaptics::Vibrate(ms);
@@ -200,6 +206,13 @@ bool WebGame::Start() {
       web::Page::Log(web::ConsoleLevel::Warning,
                      "ignoring the built-in player '" + policyText + "': it is success, fail or random");
     }
+  }
+  if (const std::string record = web::Page::Query("record"); !record.empty() && record != "0") {
+    recorder_ = std::make_unique<sillage::Recorder>(world, "", 60, seed);
+    recorder_->Start();
+    if (player_)
+      player_->SetListener([this](const char* op, engine::GameObject& target) { recorder_->Queued(op, target); });
+    web::Page::Set("recording", "true");
   }
   web::Page::Set("seed", Dump(json(seed)));
   web::Page::Set("storedLevel", Dump(json(world.settings().GetInt(game::LevelManager::LevelPrefName, 0))));
@@ -334,6 +347,8 @@ void WebGame::Frame() {
   double delta = lastNow_ > 0 ? now - lastNow_ : 1.0 / 60.0;
   lastNow_ = now;
   delta = std::clamp(delta, 0.0, kMaxDelta);
+  // Recording: one fixed step per frame, the headless runner's at 60 frames per second.
+  if (recorder_) delta = 1.0 / 60.0;
 
   if (canvas_->FitToPage()) engine::Screen::Of(world).SetSize(canvas_->width(), canvas_->height());
   const int w = canvas_->width(), h = canvas_->height();
@@ -381,6 +396,14 @@ void RunFrame() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sillage_buttons_json() {
   static std::string text;
   text = game_ ? game_->ButtonsJson() : "[]";
+  return text.c_str();
+}
+
+// For the page: the input recorded so far as a script (window.sillage.record()); "" when the
+// page was not opened with ?record=1.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sillage_record_text() {
+  static std::string text;
+  text = game_ ? game_->RecordText() : "";
   return text.c_str();
 }
 

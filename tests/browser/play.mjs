@@ -16,12 +16,15 @@
 //     with the right content types; the manifest names the app, standalone and portrait, with
 //     its icons;
 //   - the service worker caches the build: a reload with the network gone still plays, and a new
-//     build (a changed file, the site finished again) replaces the cache.
+//     build (a changed file, the site finished again) replaces the cache;
+//   - with ?record=1 the touch taps come back as script lines (window.sillage.record() and the
+//     page's "Save input" file), written with the stored settings to OUTPUT_DIR for run.sh to
+//     replay headless.
 // Usage: node play.mjs URL OUTPUT_DIR [SITE_DIR]. SITE_DIR is the folder the server serves, for
 // the update check (skipped without it). Exits non-zero with a message on the first failure.
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
-import { appendFileSync, writeFileSync } from "node:fs";
+import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import { join } from "node:path";
 import { gunzipSync } from "node:zlib";
@@ -98,7 +101,7 @@ try {
   check(size[0] === 780 && size[1] === 1688, `the canvas draws at the device pixel ratio (${size})`);
 
   // A button that takes presses now: active, bound, faded in.
-  const readyButton = async (name, index = 0) => {
+  const readyButton = async (name, index = 0, timeout = 15000) => {
     const handle = await page
       .waitForFunction(
         ([n, i]) => {
@@ -106,7 +109,7 @@ try {
           return ready.length > i ? ready[i] : null;
         },
         [name, index],
-        { timeout: 15000 },
+        { timeout },
       )
       .catch(() => fail(`no ready ${name} button`));
     return handle.jsonValue();
@@ -302,6 +305,36 @@ try {
       .catch(async () => fail(`the old cache was not replaced (${JSON.stringify(await page.evaluate(() => caches.keys()))})`));
     check(true, "the update replaced the cache");
   }
+
+  // Recorded: the stored progress it starts from, two touch taps, the script they make.
+  writeFileSync(join(outDir, "settings.json"), await page.evaluate(() => window.localStorage.getItem("sillage.settings")));
+  await page.goto(url + "?record=1&seed=5");
+  await firstFrame("recording load");
+  // A recording steps one 1/60 s per frame, so the game runs slower than the wall clock where
+  // the browser draws fewer than 60 frames a second (as a software renderer does): longer waits.
+  const recordingStarted = Date.now();
+  await page.waitForFunction(() => window.sillage.minigame === "PerfumeBottlePick", null, { timeout: 90000 });
+  const recBottle = await readyButton("BottleButton", 0, 60000);
+  await tapAt(recBottle.x + recBottle.width / 2, recBottle.y + recBottle.height / 2);
+  const recOk = await readyButton("Complete", 0, 60000);
+  await tapAt(recOk.x + recOk.width / 2, recOk.y + recOk.height / 2);
+  await page
+    .waitForFunction(() => window.sillage.minigame === "FlavorPick", null, { timeout: 60000 })
+    .catch(() => fail("the recorded taps did not start the flavour pick"));
+  console.log(`recording: ${await page.evaluate(() => window.sillage.frames)} frames in ${Date.now() - recordingStarted} ms`);
+  await page.screenshot({ path: join(outDir, "recording.png") });
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-input")]);
+  const saved = readFileSync(await download.path(), "utf8");
+  const recorded = await page.evaluate(() => window.sillage.record());
+  const commands = (text) => text.split("\n").filter((l) => l && !l.startsWith("#") && !l.startsWith("wait "));
+  check(
+    JSON.stringify(commands(recorded)) ===
+      JSON.stringify(["press BottleButton#0", "release BottleButton#0", "press Complete#1", "release Complete#1"]),
+    `the touch taps are recorded as presses and releases (${JSON.stringify(commands(recorded))})`,
+  );
+  check(saved.startsWith("# Sillage input") && JSON.stringify(commands(saved)) === JSON.stringify(commands(recorded)),
+        "the page saves the recording as a file");
+  writeFileSync(join(outDir, "input.txt"), saved);
   writeFileSync(join(outDir, "console.txt"), consoleLines.join("\n") + "\n");
 } catch (e) {
   if (!process.exitCode) {

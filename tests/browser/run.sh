@@ -33,5 +33,26 @@ done
 
 status=0
 node tests/browser/play.mjs "http://127.0.0.1:$port/" "$out" "$out/site" || status=$?
+
+# The page's recording replays headless from the same stored progress: the replay, recorded
+# again, names the same objects in the same frames (its final wait runs to a later end).
+native=build/release/app/sillage
+if [[ $status == 0 && -x $native ]]; then
+  mkdir -p "$out/replay-data"
+  cp "$out/settings.json" "$out/replay-data/settings.json"
+  "$native" --headless --script "$out/input.txt" --seed 5 --data-dir "$out/replay-data" \
+    --record "$out/again.txt" --trace "$out/replay.jsonl" --max-seconds 20 >/dev/null || true
+  commands() { grep -v '^#' "$1" | sed '$d'; }
+  if [[ "$(commands "$out/input.txt")" == "$(commands "$out/again.txt")" ]] &&
+    grep -q '"type":"FlavorPick"' "$out/replay.jsonl"; then
+    echo "ok: the page's recording replays headless to the same frames and the flavour pick"
+  else
+    echo "FAIL: the page's recording does not replay headless the same:" >&2
+    diff <(commands "$out/input.txt") <(commands "$out/again.txt") >&2 || true
+    status=1
+  fi
+elif [[ $status == 0 ]]; then
+  echo "note: no native build at $native, so the page's recording is not replayed headless" >&2
+fi
 echo "screenshots and console: $out" >&2
 exit "$status"
