@@ -323,13 +323,19 @@ bool UiEvents::PointerDown(Vec2 point) {
 }
 
 bool UiEvents::PointerUp(Vec2 point) {
-  auto hit = Raycast(point);
-  return Release(hit ? &hit->gameObject() : nullptr);
+  // The ray is cast once the pressed button has heard of the release (its handler may move it).
+  return Release([this, point]() -> GameObject* {
+    auto hit = Raycast(point);
+    return hit ? &hit->gameObject() : nullptr;
+  });
 }
 
 void UiEvents::PressObject(GameObject& go) { Press(&go); }
 
-void UiEvents::ReleaseOver(GameObject* over) { Release(over); }
+void UiEvents::ReleaseOver(GameObject* over) {
+  Ref<GameObject> ref(over);
+  Release([ref] { return ref.get(); });
+}
 
 bool UiEvents::Press(GameObject* hit) {
   pressed_ = {};
@@ -348,10 +354,11 @@ bool UiEvents::Press(GameObject* hit) {
   return true;
 }
 
-bool UiEvents::Release(GameObject* hit) {
+bool UiEvents::Release(const std::function<GameObject*()>& over) {
   Ref<GameObject> pressed = pressed_;
   pressed_ = {};
   if (pressed) Deliver<PointerUpHandler>(*world_, *pressed, [](PointerUpHandler& h) { h.OnPointerUp(); });
+  GameObject* hit = over();
   GameObject* click = hit ? HandlerObject<PointerClickHandler>(*hit) : nullptr;
   const bool clicked = pressed && click == pressed.get();
   if (clicked)

@@ -253,7 +253,8 @@ class UiEvents {
 
  private:
   bool Press(GameObject* hit);
-  bool Release(GameObject* hit);
+  // `over` names what the release is over once the pressed button has heard of it.
+  bool Release(const std::function<GameObject*()>& over);
   World* world_ = nullptr;
   Ref<GameObject> pressed_;
 };

@@ -268,3 +268,65 @@ TEST(UiContent, ButtonsBindRegisteredMethodsAndRefuseUnknownOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pointer presses are reported naming an object that PressObject reproduces them on, and
+// releases naming the button clicked (none when let go elsewhere).
+TEST_F(UiTest, PointerEventsNameWhatPressObjectAndReleaseOverReproduce) {
+  struct Bounce : Behaviour, PointerDownHandler, PointerUpHandler {
+    std::vector<std::string>* calls = nullptr;
+    void OnPointerDown() override { calls->push_back(gameObject().name() + " down"); }
+    void OnPointerUp() override { calls->push_back(gameObject().name() + " up"); }
+  };
+  struct Case {
+    bool captionHasItsOwnHandler;
+    const char* named;
+  } cases[] = {{false, "Button"}, {true, "Caption"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    World w;
+    GameObject& canvas = w.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<RectTransform>();
+    auto element = [&](GameObject& parent, const char* name) -> GameObject& {
+      GameObject& go = w.CreateObject(name, &parent.transform());
+      auto& rt = go.AddComponent<RectTransform>();
+      rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+      rt.anchoredPosition = {100, 100};
+      rt.sizeDelta = {200, 100};
+      go.AddComponent<Image>();
+      return go;
+    };
+    GameObject& button = element(canvas, "Button");
+    std::vector<std::string> calls;
+    button.AddComponent<Button>().onClick.AddListener([&] { calls.push_back("click"); });
+    GameObject& caption = element(button, "Caption");
+    caption.GetComponent<RectTransform>()->anchoredPosition = {0, 0};
+    if (c.captionHasItsOwnHandler) caption.AddComponent<Bounce>().calls = &calls;
+    UiEvents& ui = UiEvents::Of(w);
+    std::vector<std::pair<bool, std::string>> events;
+    ui.pointerEvents.Add(Delegate<bool, GameObject*>(
+        [&](bool down, GameObject* go) { events.emplace_back(down, go ? go->name() : "-"); }));
+
+    ui.PointerDown({150, 150});
+    ui.PointerUp({150, 150});
+    ui.PointerDown({150, 150});
+    ui.PointerUp({600, 600});
+    const auto pointerCalls = calls;
+    EXPECT_EQ(events, (std::vector<std::pair<bool, std::string>>{
+                          {true, c.named}, {false, "Button"}, {true, c.named}, {false, "-"}}));
+
+    calls.clear();
+    events.clear();
+    ui.PressObject(*w.FindByName(c.named));
+    ui.ReleaseOver(&button);
+    ui.PressObject(*w.FindByName(c.named));
+    ui.ReleaseOver(nullptr);
+    EXPECT_EQ(calls, pointerCalls);
+    EXPECT_EQ(events, (std::vector<std::pair<bool, std::string>>{
+                          {true, c.named}, {false, "Button"}, {true, c.named}, {false, "-"}}));
+  }
+}
+
+}  // namespace
