@@ -44,8 +44,9 @@ class Recorder {
   void Queued(const char* op, engine::GameObject& target);
   // Covers the frames run since the last line, so that the replay reaches this frame too.
   void Finish();
-  // Inputs that acted earlier than the replay can place them (a built-in tap and a window press
-  // in the same frame): each is written one frame late, with a comment.
+  // Inputs the script cannot hold exactly, each marked by a comment: one that acted earlier than
+  // the replay can place it (a built-in tap and a window press in one frame) is written a frame
+  // late; one on an object whose name holds a space is left out.
   int misplaced() const { return misplaced_; }
   // The script so far, with the wait up to this frame that Finish would write.
   std::string Text() const;
