@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -28,18 +29,24 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// "NAME#k" names the k-th active object of that name.
-void SplitName(const std::string& text, ScriptCommand& c) {
+// "NAME#k" names the k-th active object of that name. False when k is too large for an index.
+bool SplitName(const std::string& text, ScriptCommand& c) {
   auto hash = text.rfind('#');
   c.name = text;
   c.index = 0;
   if (hash != std::string::npos && hash + 1 < text.size()) {
     const std::string digits = text.substr(hash + 1);
     if (digits.find_first_not_of("0123456789") == std::string::npos) {
+      long long k = 0;
+      for (char d : digits) {
+        k = k * 10 + (d - '0');
+        if (k > std::numeric_limits<int>::max()) return false;
+      }
       c.name = text.substr(0, hash);
-      c.index = std::stoi(digits);
+      c.index = static_cast<int>(k);
     }
   }
+  return true;
 }
 
 // Follows levels through the level events: when each starts and how it ends.
@@ -148,10 +155,10 @@ std::vector<ScriptCommand> ParseScript(std::istream& in, const std::string& file
       c.kind = verb == "tap"     ? ScriptCommand::Kind::Tap
                : verb == "click" ? ScriptCommand::Kind::Click
                                  : ScriptCommand::Kind::Press;
-      SplitName(arg, c);
+      if (!SplitName(arg, c)) fail("the number after '#' is too large");
     } else if (verb == "release") {
       c.kind = ScriptCommand::Kind::Release;
-      if (!arg.empty()) SplitName(arg, c);
+      if (!arg.empty() && !SplitName(arg, c)) fail("the number after '#' is too large");
     } else {
       fail("unknown command '" + verb + "'");
     }
@@ -164,6 +171,12 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
   std::vector<ScriptCommand> script;
   if (!options.scriptFile.empty()) {
     std::ifstream in(options.scriptFile);
+    // A folder opens as a stream that reads as empty; it is refused rather than played as nothing.
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.scriptFile, ec)) {
+      err << "sillage: cannot read the script " << options.scriptFile << ": it is a folder\n";
+      return ExitCode::Error;
+    }
     if (!in) {
       err << "sillage: cannot read the script " << options.scriptFile << "\n";
       return ExitCode::Error;

@@ -1,5 +1,7 @@
 #include "engine/content/ContentLibrary.h"
 
+#include "engine/content/JsonText.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -162,9 +164,33 @@ void ApplyNodeBasics(FieldContext& ctx, const Json& node, GameObject& go) {
   }
 }
 
-constexpr int kMaxNesting = 32;
+// Objects below objects, counting both children and template instances. Building, attaching,
+// printing and destroying a tree each recurse once per level, so the depth is bounded here, far
+// above what any level needs (the deepest shipped level is 7 deep).
+constexpr int kMaxObjectDepth = 64;
+
+// Records and templates load the files they refer to as they are read, one call inside the
+// other; a chain of distinct files is bounded like the depth of objects.
+constexpr int kMaxLoadDepth = 64;
 
 }  // namespace
+
+// Counts the loads in progress, one inside the other, and refuses one too many.
+class ContentLibrary::LoadScope {
+ public:
+  LoadScope(ContentLibrary& library, const std::string& file) : library_(library) {
+    if (library_.loading_ >= kMaxLoadDepth)
+      throw ContentError(file, "", "content files refer to each other more than " + std::to_string(kMaxLoadDepth) +
+                                       " deep");
+    ++library_.loading_;
+  }
+  ~LoadScope() { --library_.loading_; }
+  LoadScope(const LoadScope&) = delete;
+  LoadScope& operator=(const LoadScope&) = delete;
+
+ private:
+  ContentLibrary& library_;
+};
 
 // One build of a template or scene: components waiting for their fields, and the resolvers
 // their object references use (one per template instance).
@@ -211,18 +237,19 @@ Json ContentLibrary::ReadJson(const std::string& path) const {
   if (!in) throw ContentError(file.string(), "", "file not found");
   std::stringstream buffer;
   buffer << in.rdbuf();
-  try {
-    return Json::parse(buffer.str(), nullptr, true, /*ignore_comments=*/true);
-  } catch (const Json::parse_error& e) {
-    throw ContentError(file.string(), "", std::string("malformed JSON: ") + e.what());
-  }
+  Json j;
+  JsonTextError error;
+  if (!ParseJsonText(buffer.str(), j, error, /*allowComments=*/true))
+    throw ContentError(file.string(), error.pointer, "malformed JSON: " + error.message);
+  return j;
 }
 
 std::shared_ptr<Record> ContentLibrary::LoadRecord(const std::string& path) {
   std::string norm = Normalise(path);
   if (auto it = records_.find(norm); it != records_.end()) return it->second;
-  Json j = ReadJson(norm);
   std::string file = FileOf(norm).string();
+  LoadScope scope(*this, file);
+  Json j = ReadJson(norm);
   FieldContext ctx(file, this, nullptr);
   if (!j.is_object()) ctx.Fail("a record file holds one JSON object");
   auto t = j.find("type");
@@ -247,6 +274,7 @@ std::shared_ptr<Record> ContentLibrary::LoadRecord(const std::string& path) {
   records_[norm] = r;
   try {
     ReadFields(ctx, j, *r, rt->name, {"type", "name"});
+    r->CheckContent(ctx);
   } catch (...) {
     records_.erase(norm);
     throw;
@@ -260,18 +288,30 @@ Shared<Template> ContentLibrary::LoadTemplate(const std::string& path) {
   auto t = std::make_shared<Template>();
   t->path = norm;
   t->file = FileOf(norm).string();
+  LoadScope scope(*this, t->file);
   t->root = ReadJson(norm);
   t->library = this;
   templates_[norm] = t;
   try {
     // Check it now, so that bad content shows when it is loaded rather than in play.
-    World& world = World::Current();
-    world.DiscardStaged(BuildStaged(world, *t));
+    Inspect(*t, [](GameObject&) {});
   } catch (...) {
     templates_.erase(norm);
     throw;
   }
   return Shared<Template>(t);
+}
+
+void ContentLibrary::Inspect(const Template& t, const std::function<void(GameObject& root)>& look) {
+  World& world = World::Current();
+  GameObject& root = BuildStaged(world, t);
+  try {
+    look(root);
+  } catch (...) {
+    world.DiscardStaged(root);
+    throw;
+  }
+  world.DiscardStaged(root);
 }
 
 GameObject& ContentLibrary::BuildStaged(World& world, const Template& t) {
@@ -301,7 +341,8 @@ GameObject& ContentLibrary::BuildTemplate(World& world, const Template& t, Trans
 
 GameObject& ContentLibrary::BuildNode(World& world, const Json& node, Transform* parent, FieldContext& ctx,
                                       Build& build, int depth) {
-  if (depth > kMaxNesting) ctx.Fail("templates nest too deeply (a template that contains itself?)");
+  if (depth >= kMaxObjectDepth)
+    ctx.Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels (children and template instances)");
   if (!node.is_object()) ctx.Fail("expected an object node");
 
   if (auto tp = node.find("template"); tp != node.end()) {
@@ -350,7 +391,7 @@ GameObject& ContentLibrary::BuildNode(World& world, const Json& node, Transform*
       if (!ch->is_array()) ctx.Fail("expected a list of children");
       for (std::size_t i = 0; i < ch->size(); ++i) {
         PathScope item(ctx, std::to_string(i));
-        BuildNode(world, (*ch)[i], &go.transform(), ctx, build, depth);
+        BuildNode(world, (*ch)[i], &go.transform(), ctx, build, depth + 1);
       }
     }
   } catch (...) {

@@ -4,6 +4,7 @@
 // naming the file and the JSON path.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ class ContentLibrary {
   // A template, checked on first load by building it once outside the scene (needs a world).
   Shared<Template> LoadTemplate(const std::string& path);
 
+  // Builds `t` outside the scene, hands its root to `look` and discards it, also when `look`
+  // throws: for checks of content that need the objects a template makes.
+  void Inspect(const Template& t, const std::function<void(GameObject& root)>& look);
+
   // A copy of a template in the scene, at the root or under `parent`, with the template's own
   // local pose. Runs the creation steps of the copy (it is active if the template root is).
   Ref<GameObject> Instantiate(const Template& t, Transform* parent = nullptr);
@@ -58,6 +63,7 @@ class ContentLibrary {
 
  private:
   struct Build;
+  class LoadScope;
   GameObject& BuildNode(World& world, const Json& node, Transform* parent, FieldContext& ctx, Build& build,
                         int depth);
   GameObject& BuildTemplate(World& world, const Template& t, Transform* parent, Build& build, int depth);
@@ -71,6 +77,7 @@ class ContentLibrary {
   TypeRegistry& types_;
   std::map<std::string, std::shared_ptr<Record>> records_;
   std::map<std::string, std::shared_ptr<Template>> templates_;
+  int loading_ = 0;  // loads in progress, one inside the other
 };
 
 // Game-code shorthand: instantiate through the current library.

@@ -1,6 +1,8 @@
 #include "engine/content/Field.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/TypeRegistry.h"
@@ -39,7 +41,11 @@ namespace field_detail {
 
 float Number(FieldContext& ctx, const Json& j) {
   if (!j.is_number()) ctx.Fail("expected a number");
-  return j.get<float>();
+  // Checked before the conversion, which would give infinity (1e39 does not fit a float).
+  const double d = j.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+    ctx.Fail("number out of range (" + j.dump() + ")");
+  return static_cast<float>(d);
 }
 
 void Floats(FieldContext& ctx, const Json& j, float* out, std::size_t n, const char* what) {
@@ -99,6 +105,7 @@ std::shared_ptr<Record> ReadRecord(FieldContext& ctx, const Json& j, const std::
       r->name = n->get<std::string>();
     }
     ReadFields(ctx, j, *r, typeName, {"type", "name"});
+    r->CheckContent(ctx);
     return r;
   }
   ctx.Fail("expected a record path or an inline record");

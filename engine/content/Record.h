@@ -8,6 +8,7 @@
 namespace engine {
 
 class FieldVisitor;
+class FieldContext;
 
 class Record {
  public:
@@ -17,6 +18,9 @@ class Record {
   // Where it was loaded from, relative to the content root without ".json"; empty when inline.
   std::string path;
   virtual void VisitFields(FieldVisitor&) {}
+  // Called when the record has been read, file or inline: refuses (ctx.Fail, naming the field)
+  // content that reads well but that the game cannot play, such as an empty list it draws from.
+  virtual void CheckContent(FieldContext&) const {}
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/settings/SettingsText.h"
 
+#include "engine/content/JsonText.h"
+
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -36,13 +38,9 @@ std::map<std::string, int> ParseSettingsText(const std::string& text, const std:
     return {};
   }
   nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.N] " tag; keep where and what.
-    std::string detail = e.what();
-    if (auto close = detail.find("] "); close != std::string::npos) detail.erase(0, close + 2);
-    warning = prefix + " is not valid JSON (" + detail + ")";
+  if (JsonTextError error; !ParseJsonText(text, doc, error)) {
+    warning = prefix + " is not valid JSON (" + error.message +
+              (error.pointer.empty() ? std::string() : " at " + error.pointer) + ")";
     return {};
   }
   if (!doc.is_object()) {
@@ -56,8 +54,15 @@ std::map<std::string, int> ParseSettingsText(const std::string& text, const std:
     if (std::optional<int> i = AsInt(value)) {
       values[key] = *i;
     } else {
-      rejected.push_back("\"" + key + "\" (" +
-                         value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
+      // Shortened: a damaged file may hold a value of any size.
+      constexpr std::size_t kShown = 40;
+      std::string shown = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      if (shown.size() > kShown) {
+        std::size_t cut = kShown;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        shown = shown.substr(0, cut) + "...";
+      }
+      rejected.push_back("\"" + key + "\" (" + shown + ")");
     }
   }
   if (!rejected.empty()) {

@@ -126,6 +126,53 @@ TEST_F(HeadlessTest, BrokenContentExitsOneNamingFileAndPath) {
   EXPECT_NE(r.err.find("Level0.json: /Prefab: expected a template path"), std::string::npos) << r.err;
 }
 
+// Input a user may have damaged: a content file is refused naming the file and the JSON path;
+// a settings file is set aside (a fresh start, not an abort); a folder is not a script.
+TEST_F(HeadlessTest, DamagedFilesAreRefusedOrSetAsideWithoutAborting) {
+  std::string deep, deepAt;
+  for (int i = 0; i < 20000; ++i) deep += R"({"name": "N", "children": [)";
+  deep += "{}";
+  for (int i = 0; i < 20000; ++i) deep += "]}";
+  for (int i = 0; i < 50; ++i) deepAt += "/children/0";  // where the 101st level opens
+  struct Case {
+    const char* name;
+    std::string file;  // under the data folder ("data/...") or the content copy ("content/...")
+    std::string text;
+    int code;
+    std::string fragment;  // in standard error
+  } cases[] = {
+      {"waypoint beyond double range", "content/records/waypoints/FlavorPick.json",
+       R"({"type": "WaypointSO", "Position": [0, 1e400, -2.2], "Rotation": [15, 0, 0], "FieldOfView": 60})", 1,
+       "FlavorPick.json: /Position/1: malformed JSON: number out of range (1e400)"},
+      {"waypoint beyond float range", "content/records/waypoints/FlavorPick.json",
+       R"({"type": "WaypointSO", "Position": [0, 1.6, -2.2], "Rotation": [15, 0, 0], "FieldOfView": 1e39})", 1,
+       "FlavorPick.json: /FieldOfView: number out of range"},
+      {"template nested 20000 deep", "content/prefabs/ui/FlavorIcon.json", deep, 1,
+       "FlavorIcon.json: " + deepAt + ": malformed JSON: nested deeper than 100 levels"},
+      {"empty level list", "content/records/levels/LevelList.json", R"({"type": "LevelListSo", "LevelSos": []})", 1,
+       "LevelList.json: /LevelSos: the level list needs at least one level"},
+      {"settings beyond double range", "data/settings.json", R"({"LevelIndex": 1e999})", 3, ""},
+      {"settings nested 100000 deep", "data/settings.json",
+       R"({"LevelIndex": )" + std::string(100000, '[') + std::string(100000, ']') + "}", 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "content");
+    fs::remove_all(Data());
+    fs::copy(SILLAGE_CONTENT_DIR, dir_ / "content", fs::copy_options::recursive);
+    Write(c.file, c.text);
+    Outcome r = Sillage({"--headless", "--content", (dir_ / "content").string(), "--data-dir", Data(),
+                         "--max-seconds", "1"});
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err.substr(0, 2000);
+  }
+
+  fs::create_directories(dir_ / "scripts");
+  Outcome folder = Sillage({"--headless", "--script", (dir_ / "scripts").string(), "--data-dir", Data()});
+  EXPECT_EQ(folder.code, 1);
+  EXPECT_NE(folder.err.find((dir_ / "scripts").string() + ": it is a folder"), std::string::npos) << folder.err;
+}
+
 // Whole runs of the built-in player on the shipped content: each level's ending in the trace,
 // the summary lines, the stored index at the end, and no error on the way.
 TEST_F(HeadlessTest, AutoplayEndsLevelsAsItsPolicyNames) {
@@ -233,7 +280,8 @@ TEST_F(HeadlessTest, ScriptParsing) {
   EXPECT_EQ(cmds[2].kind, sillage::ScriptCommand::Kind::Click);
   EXPECT_EQ(cmds[3].kind, sillage::ScriptCommand::Kind::TimeScale);
 
-  for (const char* bad : {"jump 3", "wait", "wait soon", "wait -1", "tap a b"}) {
+  for (const char* bad : {"jump 3", "wait", "wait soon", "wait -1", "tap a b", "tap Bottle#99999999999999999999",
+                          "click Button#2147483648"}) {
     std::istringstream in(std::string("wait 1\n") + bad + "\n");
     try {
       sillage::ParseScript(in, "s.txt");
@@ -242,6 +290,8 @@ TEST_F(HeadlessTest, ScriptParsing) {
       EXPECT_NE(std::string(e.what()).find("s.txt:2"), std::string::npos) << e.what();
     }
   }
+  std::istringstream largest("tap Bottle#2147483647\n");
+  EXPECT_EQ(sillage::ParseScript(largest, "s.txt").at(0).index, 2147483647);
 }
 
 TEST_F(HeadlessTest, ScriptTapOnMissingObjectFailsNamingTheLine) {

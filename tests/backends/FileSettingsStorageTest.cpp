@@ -104,6 +104,15 @@ TEST_F(FileSettingsStorageTest, BadFilesGiveWhatIsValidAndAWarningNamingTheFile)
        {"not integers", "\"Name\"", "\"Ratio\"", "\"Flag\"", "\"Huge\"", "\"Gone\""},
        {"LevelIndex"}},
       {"unreadable", std::nullopt, {}, {"cannot be read"}, {}},
+      // Numbers beyond double's range and deep nesting: a warning and a fresh start, not an abort.
+      {"number too large", R"({"LevelIndex": 1e999})", {}, {"number out of range (1e999) at /LevelIndex"}, {}},
+      {"number too small", R"({"LevelIndex": -1e999})", {}, {"number out of range (-1e999)"}, {}},
+      {"400 digits", R"({"Other": 1, "LevelIndex": )" + std::string(400, '7') + "}", {}, {"number out of range"},
+       {std::string(30, '7')}},
+      {"nested 100000 deep", R"({"LevelIndex": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       {}, {"nested deeper than", "at /LevelIndex/0/0"}, {}},
+      {"long value", R"({"LevelIndex": 2, "Note": ")" + std::string(100000, 'x') + R"("})", {{"LevelIndex", 2}},
+       {"\"Note\" (\"xxxx", "...)"}, {std::string(100, 'x')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -30,6 +30,21 @@ std::pair<std::string, std::string> ProbeTemplate(const std::string& path, const
                     R"(}], "children": [{"name": "A"}]})"};
 }
 
+// `prefix` followed by `n` copies of `step`.
+std::string Repeat(const std::string& step, int n, std::string prefix = "") {
+  for (int i = 0; i < n; ++i) prefix += step;
+  return prefix;
+}
+
+// A template of `depth` objects, each the only child of the one above; the innermost is `leaf`.
+std::string NestedChildren(int depth, const std::string& leaf = R"({"name": "Leaf"})") {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+  text += leaf;
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text;
+}
+
 const auto kOtherRecord = std::pair<std::string, std::string>{"records/other", R"({"type": "Other"})"};
 const auto kInner = std::pair<std::string, std::string>{"prefabs/inner", R"({"name": "Inner"})"};
 
@@ -40,22 +55,80 @@ const std::vector<ErrorCase> kCases = {
      Load::Record,
      "records/r",
      "records/r",
-     "",
+     "/Count",
      "malformed JSON"},
     {"MalformedTemplateJson",
      {{"prefabs/t", R"({"name": "T", "children": [})"}},
      Load::Template,
      "prefabs/t",
      "prefabs/t",
-     "",
+     "/children/0",
      "malformed JSON"},
     {"MalformedSceneJson",
      {{"scenes/s", R"({"objects": [)"}},
      Load::Scene,
      "scenes/s",
      "scenes/s",
-     "",
+     "/objects/0",
      "malformed JSON"},
+    // Numbers the parser cannot hold, and nesting deeper than anything walks safely.
+    {"NumberBeyondDoubleRange",
+     {{"prefabs/t", R"({"name": "T", "children": [{"name": "A", "position": [0, 1e400, 0]}]})"}},
+     Load::Template,
+     "prefabs/t",
+     "prefabs/t",
+     "/children/0/position/1",
+     "number out of range (1e400)"},
+    {"NegativeNumberBeyondDoubleRange",
+     {SampleFile("records/r", R"("Speed": -1e999)")},
+     Load::Record,
+     "records/r",
+     "records/r",
+     "/Speed",
+     "number out of range (-1e999)"},
+    {"FourHundredDigitNumber",
+     {SampleFile("records/r", R"("Count": )" + std::string(400, '9'))},
+     Load::Record,
+     "records/r",
+     "records/r",
+     "/Count",
+     "number out of range (999999999999999999999999...)"},
+    {"NumberBeyondFloatRange",
+     {SampleFile("records/r", R"("Offset": [0, 0, 1e39])")},
+     Load::Record,
+     "records/r",
+     "records/r",
+     "/Offset/2",
+     "number out of range (1e+39)"},
+    {"NumberBeyondFloatRangeOfANode",
+     {{"prefabs/t", R"({"name": "T", "scale": [1, -3.5e38, 1]})"}},
+     Load::Template,
+     "prefabs/t",
+     "prefabs/t",
+     "/scale/1",
+     "number out of range"},
+    {"ValueNestedTooDeeply",
+     {SampleFile("records/r", R"("Numbers": )" + std::string(200, '[') + std::string(200, ']'))},
+     Load::Record,
+     "records/r",
+     "records/r",
+     Repeat("/0", 99, "/Numbers"),
+     "nested deeper than 100 levels"},
+    {"ChildrenNestedTooDeeply",
+     {{"prefabs/t", NestedChildren(20000)}},
+     Load::Template,
+     "prefabs/t",
+     "prefabs/t",
+     Repeat("/children/0", 50),
+     "nested deeper than 100 levels"},
+    {"ObjectsNestedTooDeeplyAcrossTemplates",
+     {{"prefabs/t", NestedChildren(40, R"({"template": "prefabs/u"})")},
+      {"prefabs/u", NestedChildren(40)}},
+     Load::Template,
+     "prefabs/t",
+     "prefabs/u",
+     Repeat("/children/0", 23),
+     "objects nest deeper than 64 levels"},
     {"RecordFileNotAnObject",
      {{"records/r", "[1, 2]"}},
      Load::Record,

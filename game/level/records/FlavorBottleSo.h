@@ -35,6 +35,8 @@ class FlavorBottleListSo : public engine::Record {
   engine::List<engine::Shared<FlavorBottleSo>> GetNormalFlavorBottleSos() const;
   engine::List<engine::Shared<FlavorBottleSo>> GetAllergicFlavorBottleSos() const;
   void VisitFields(engine::FieldVisitor& v) override { v("FlavorBottleSos", FlavorBottleSos); }
+  // The flavour pick draws four different flavours, one of them allergic.
+  void CheckContent(engine::FieldContext& ctx) const override;
 };
 
 }  // namespace game

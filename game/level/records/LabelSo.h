@@ -26,6 +26,7 @@ class LabelListSo : public engine::Record {
  public:
   engine::List<engine::Shared<LabelSo>> LabelSos;
   void VisitFields(engine::FieldVisitor& v) override { v("LabelSos", LabelSos); }
+  void CheckContent(engine::FieldContext& ctx) const override;
 };
 
 }  // namespace game

@@ -14,6 +14,8 @@ class LevelSo : public engine::Record {
     v("MiniGameTypes", MiniGameTypes);
     v("Prefab", Prefab);
   }
+  // A level plays when its template holds a sequencer that finds at least one of its mini-games.
+  void CheckContent(engine::FieldContext& ctx) const override;
 };
 
 // The levels in play order; play loops over them.
@@ -21,6 +23,7 @@ class LevelListSo : public engine::Record {
  public:
   engine::List<engine::Shared<LevelSo>> LevelSos;
   void VisitFields(engine::FieldVisitor& v) override { v("LevelSos", LevelSos); }
+  void CheckContent(engine::FieldContext& ctx) const override;
 };
 
 }  // namespace game
