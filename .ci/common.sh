@@ -29,6 +29,17 @@ ensure_packages() {
     "${missing[@]}" >&2 || return 1
 }
 
+# The fuzz preset: clang with libFuzzer and the sanitizers' runtimes.
+SILLAGE_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+ensure_fuzz_packages() {
+  local saved=("${SILLAGE_PACKAGES[@]}") rc=0
+  SILLAGE_PACKAGES=("${SILLAGE_FUZZ_PACKAGES[@]}")
+  ensure_packages || rc=$?
+  SILLAGE_PACKAGES=("${saved[@]}")
+  return "$rc"
+}
+
 # Configures a preset unless its build directory already holds a configured tree.
 configure_preset() {
   local preset=$1 dir="build/$1"

@@ -168,7 +168,8 @@ TEST_F(HeadlessTest, DamagedFilesAreRefusedOrSetAsideWithoutAborting) {
   }
 
   fs::create_directories(dir_ / "scripts");
-  Outcome folder = Sillage({"--headless", "--script", (dir_ / "scripts").string(), "--data-dir", Data()});
+  Outcome folder = Sillage(
+      {"--headless", "--script", (dir_ / "scripts").string(), "--data-dir", Data(), "--max-seconds", "1"});
   EXPECT_EQ(folder.code, 1);
   EXPECT_NE(folder.err.find((dir_ / "scripts").string() + ": it is a folder"), std::string::npos) << folder.err;
 }
