@@ -170,13 +170,13 @@ std::vector<ScriptCommand> ParseScript(std::istream& in, const std::string& file
 ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<ScriptCommand> script;
   if (!options.scriptFile.empty()) {
-    std::ifstream in(options.scriptFile);
     // A folder opens as a stream that reads as empty; it is refused rather than played as nothing.
     std::error_code ec;
     if (std::filesystem::is_directory(options.scriptFile, ec)) {
       err << "sillage: cannot read the script " << options.scriptFile << ": it is a folder\n";
       return ExitCode::Error;
     }
+    std::ifstream in(options.scriptFile);
     if (!in) {
       err << "sillage: cannot read the script " << options.scriptFile << "\n";
       return ExitCode::Error;

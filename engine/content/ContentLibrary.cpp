@@ -1,10 +1,10 @@
 #include "engine/content/ContentLibrary.h"
 
-#include "engine/content/JsonText.h"
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+
+#include "engine/content/JsonText.h"
 
 namespace engine {
 

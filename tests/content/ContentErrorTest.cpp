@@ -45,6 +45,15 @@ std::string NestedChildren(int depth, const std::string& leaf = R"({"name": "Lea
   return text;
 }
 
+// Records c0, c1 ... c<n-1>, each referring to the next.
+std::vector<std::pair<std::string, std::string>> RecordChain(int n) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < n; ++i)
+    files.push_back(SampleFile("records/c" + std::to_string(i),
+                               i + 1 < n ? R"("Next": "records/c)" + std::to_string(i + 1) + "\"" : R"("Count": 1)"));
+  return files;
+}
+
 const auto kOtherRecord = std::pair<std::string, std::string>{"records/other", R"({"type": "Other"})"};
 const auto kInner = std::pair<std::string, std::string>{"prefabs/inner", R"({"name": "Inner"})"};
 
@@ -121,6 +130,13 @@ const std::vector<ErrorCase> kCases = {
      "prefabs/t",
      Repeat("/children/0", 50),
      "nested deeper than 100 levels"},
+    {"RecordsReferringToEachOtherTooDeeply",
+     RecordChain(70),
+     Load::Record,
+     "records/c0",
+     "records/c64",
+     "",
+     "refer to each other more than 64 deep"},
     {"ObjectsNestedTooDeeplyAcrossTemplates",
      {{"prefabs/t", NestedChildren(40, R"({"template": "prefabs/u"})")},
       {"prefabs/u", NestedChildren(40)}},
