@@ -1,11 +1,19 @@
 // Cost of the fluid solver's step (one frame) with a few thousand live particles in a cup: the
-// liquid at rest, and the liquid sloshing in a cup that moves back and forth (every particle
-// awake). per_particle is the step's time divided by the live particles.
+// liquid at rest, the liquid sloshing in a cup that moves back and forth (every particle awake),
+// and a whole pour into the cup until it rests. Each scene is built twice, one solver on its
+// first, plain path (referencePath) and one on the current path; both are stepped alike in the
+// same run. per_particle is the current path's step time divided by the live particles;
+// ratio is the current path's time over the plain path's, measured back to back; com_mm and
+// top_mm are how far apart the two paths leave the liquid's centre of mass and its surface (the
+// mean height of its highest 5%), in millimetres, once it has settled.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "engine/core/World.h"
@@ -18,13 +26,17 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kRadius = 0.005f;
 
-// A table, a cup 10 cm in radius and `count` particles stacked in it on a loose lattice.
+// A table, a cup 10 cm in radius and, unless `pour`, `count` particles stacked in it on a loose
+// lattice. With `pour`, a bottle upside down above the cup pours `count` particles into it.
 struct CupScene {
   engine::World world;
   engine::GameObject* cup = nullptr;
   engine::FluidEmitter* emitter = nullptr;
+  engine::FluidSolver* solver = nullptr;
 
-  explicit CupScene(int count) {
+  CupScene(int count, bool reference, bool pour = false) {
+    solver = &engine::FluidSolver::Of(world);
+    solver->referencePath = reference;
     world.CreateObject("Table").AddComponent<engine::FluidColliderPlane>();
     cup = &world.CreateObject("Cup");
     auto shape = std::make_unique<engine::FluidColliderCup>();
@@ -34,9 +46,14 @@ struct CupScene {
     auto source = std::make_unique<engine::FluidEmitter>();
     source->capacity = count;
     source->particleRadius = kRadius;
+    source->emissionRate = 400;
+    source->speed = 0.2f;
+    source->nozzleRadius = 0.02f;
     engine::GameObject& bottle = world.CreateObject("Bottle");
-    bottle.transform().SetPosition({0, 0.5f, 0});  // upright: it only holds what is placed
+    bottle.transform().SetPosition({0, 0.5f, 0});
+    if (pour) bottle.transform().SetEulerAngles({180, 0, 0});  // upside down: it pours at once
     emitter = static_cast<engine::FluidEmitter*>(&bottle.AddComponent(std::move(source)));
+    if (pour) return;
     const float step = 2.04f * kRadius;
     const float inner = 0.1f - 0.001f - kRadius - 0.001f;
     int placed = 0;
@@ -46,6 +63,34 @@ struct CupScene {
         for (float z = -inner; z <= inner && placed < count; z += step)
           if (x * x + z * z <= inner * inner && emitter->EmitAt({x, y, z}, {})) ++placed;
     }
+  }
+  // Swings the cup 2 cm either way once a second (when `swing`), then steps one frame.
+  void Frame(bool swing) {
+    if (swing) {
+      t += kFrame;
+      cup->transform().SetPosition({0.02f * static_cast<float>(std::sin(t * 2 * engine::kPi)), 0, 0});
+    }
+    solver->Step(kFrame);
+  }
+  double t = 0;
+};
+
+// The liquid's centre of mass and the mean height of its highest 5%.
+struct Shape {
+  engine::Vec3 centre{};
+  float top = 0;
+  explicit Shape(const engine::FluidEmitter& e) {
+    std::vector<float> heights;
+    for (engine::Vec3 p : e.positions()) {
+      centre += p;
+      heights.push_back(p.y);
+    }
+    if (heights.empty()) return;
+    centre = centre / static_cast<float>(heights.size());
+    std::sort(heights.begin(), heights.end(), std::greater<>());
+    const std::size_t n = std::max<std::size_t>(1, heights.size() / 20);
+    for (std::size_t i = 0; i < n; ++i) top += heights[i];
+    top /= static_cast<float>(n);
   }
 };
 
@@ -58,43 +103,72 @@ void Report(benchmark::State& state, int particles, std::uint64_t allocations) {
   state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
 }
 
-// The liquid settled in the cup.
-void BM_FluidStepAtRest(benchmark::State& state) {
-  const auto count = static_cast<int>(state.range(0));
-  CupScene scene(count);
-  engine::FluidSolver& solver = engine::FluidSolver::Of(scene.world);
-  for (int i = 0; i < 240; ++i) solver.Step(kFrame);  // settles and warms the scratch arrays
-  bench::AllocationScope allocations;
-  for (auto _ : state) {
-    solver.Step(kFrame);
-    benchmark::ClobberMemory();
-  }
-  if (solver.liveParticleCount() != count) state.SkipWithError("particles were lost");
-  Report(state, count, allocations.Count());
-  state.counters["pairs_per_particle"] = static_cast<double>(solver.pairCount()) / count;
+void ReportShapes(benchmark::State& state, const CupScene& current, const CupScene& reference) {
+  if (current.emitter->particleCount() != reference.emitter->particleCount())
+    state.SkipWithError("the two paths lost different particles");
+  Shape a(*current.emitter), b(*reference.emitter);
+  state.counters["com_mm"] = 1000.0 * (a.centre - b.centre).Length();
+  state.counters["top_mm"] = 1000.0 * std::fabs(a.top - b.top);
 }
-BENCHMARK(BM_FluidStepAtRest)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-// The cup swings 2 cm either way once a second: the liquid never rests, none spills.
-void BM_FluidStepSloshing(benchmark::State& state) {
+// Seconds per frame of `frames` frames of a scene.
+double Time(CupScene& scene, int frames, bool swing) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) scene.Frame(swing);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+// The liquid at rest in the cup (`swing` false) or sloshing in the swinging cup: the current
+// path in the measured loop, then as many frames of each path back to back for the ratio.
+void BM_FluidStep(benchmark::State& state, bool swing) {
   const auto count = static_cast<int>(state.range(0));
-  CupScene scene(count);
-  engine::FluidSolver& solver = engine::FluidSolver::Of(scene.world);
-  double t = 0;
-  auto swing = [&] {
-    t += kFrame;
-    scene.cup->transform().SetPosition({0.02f * static_cast<float>(std::sin(t * 2 * engine::kPi)), 0, 0});
-    solver.Step(kFrame);
-  };
-  for (int i = 0; i < 240; ++i) swing();
+  CupScene scene(count, false), reference(count, true);
+  for (int i = 0; i < 240; ++i) {  // settles and warms the scratch arrays
+    scene.Frame(swing);
+    reference.Frame(swing);
+  }
   bench::AllocationScope allocations;
   for (auto _ : state) {
-    swing();
+    scene.Frame(swing);
     benchmark::ClobberMemory();
   }
-  if (solver.liveParticleCount() != count) state.SkipWithError("particles were lost");
   Report(state, count, allocations.Count());
+  if (scene.emitter->particleCount() != count) state.SkipWithError("particles were lost");
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) reference.Frame(swing);  // catch up
+  const int frames = 120;
+  const double current = Time(scene, frames, swing);
+  const double plain = Time(reference, frames, swing);
+  state.counters["plain_us"] = plain * 1e6;
+  state.counters["ratio"] = current / plain;
+  // The settled shapes: both stop swinging and rest for two seconds.
+  for (int i = 0; i < 120; ++i) {
+    scene.Frame(false);
+    reference.Frame(false);
+  }
+  ReportShapes(state, scene, reference);
 }
-BENCHMARK(BM_FluidStepSloshing)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FluidStep, AtRest, false)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FluidStep, Sloshing, true)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// A whole pour of `count` particles into the cup at 400 a second, and four seconds to settle:
+// one iteration is the whole scene, on each path.
+void BM_FluidPourAndSettle(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  const int frames = static_cast<int>(std::ceil(count / 400.0 / kFrame)) + 240;
+  double current = 0, plain = 0;
+  for (auto _ : state) {
+    CupScene scene(count, false, true), reference(count, true, true);
+    current += Time(scene, frames, false);
+    plain += Time(reference, frames, false);
+    state.PauseTiming();
+    ReportShapes(state, scene, reference);
+    state.counters["lost"] = count - scene.emitter->particleCount();
+    state.ResumeTiming();
+  }
+  state.counters["frame_us"] = 1e6 * current / static_cast<double>(state.iterations());
+  state.counters["plain_us"] = 1e6 * plain / static_cast<double>(state.iterations());
+  state.counters["ratio"] = current / plain;
+}
+BENCHMARK(BM_FluidPourAndSettle)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -30,6 +30,19 @@ FluidPose FluidPose::Lerp(const FluidPose& a, const FluidPose& b, float t) {
   return {Vec3::Lerp(a.position, b.position, t), Quat::Slerp(a.rotation, b.rotation, t)};
 }
 
+FluidFrame FluidFrame::Of(const FluidPose& pose) {
+  const Quat q = pose.rotation;
+  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  FluidFrame f;
+  f.position = pose.position;
+  f.row[0] = {1 - 2 * (yy + zz), 2 * (xy - wz), 2 * (xz + wy)};
+  f.row[1] = {2 * (xy + wz), 1 - 2 * (xx + zz), 2 * (yz - wx)};
+  f.row[2] = {2 * (xz - wy), 2 * (yz + wx), 1 - 2 * (xx + yy)};
+  return f;
+}
+
 // ---------------------------------------------------------------- base
 
 void FluidCollider::OnEnable() { FluidSolver::Of(world()).Add(*this); }

@@ -35,18 +35,34 @@ struct FluidPose {
   static FluidPose Lerp(const FluidPose& a, const FluidPose& b, float t);
 };
 
+// The same pose as a rotation matrix (rows of R, world = position + R * local), worked out once
+// per substep so that each contact costs matrix products instead of quaternion rotations.
+struct FluidFrame {
+  Vec3 position;
+  Vec3 row[3];
+  static FluidFrame Of(const FluidPose& pose);
+  Vec3 Rotate(Vec3 l) const { return {Vec3::Dot(row[0], l), Vec3::Dot(row[1], l), Vec3::Dot(row[2], l)}; }
+  Vec3 ToLocal(Vec3 world) const {
+    const Vec3 d = world - position;
+    return row[0] * d.x + row[1] * d.y + row[2] * d.z;  // R^T d
+  }
+  Vec3 ToWorld(Vec3 local) const { return position + Rotate(local); }
+};
+
 // Where a particle was at the start of the step, in the collider's frame of that moment. Only
 // the shapes that need it (thin walls, deep contacts) work it out. `travel` bounds how far apart
 // that start and the particle's position are in the collider's frame, so a shape may tell that
 // a far particle cannot have crossed it without working out the start.
 class FluidStart {
  public:
-  FluidStart(const FluidPose& pose, Vec3 world, float travel) : pose_(pose), world_(world), travel_(travel) {}
-  Vec3 Local() const { return pose_.ToLocal(world_); }
+  FluidStart(const FluidPose& pose, Vec3 world, float travel) : pose_(&pose), world_(world), travel_(travel) {}
+  FluidStart(const FluidFrame& frame, Vec3 world, float travel) : frame_(&frame), world_(world), travel_(travel) {}
+  Vec3 Local() const { return frame_ ? frame_->ToLocal(world_) : pose_->ToLocal(world_); }
   float travel() const { return travel_; }
 
  private:
-  const FluidPose& pose_;
+  const FluidPose* pose_ = nullptr;
+  const FluidFrame* frame_ = nullptr;
   Vec3 world_;
   float travel_;
 };
@@ -83,8 +99,11 @@ class FluidCollider : public Behaviour {
   friend class FluidSolver;
   FluidPose last_;       // pose at the previous solver step
   FluidPose now_;        // pose at this step
+  Vec3 scale_{};         // lossy scale at this step
+  float friction_ = 0;   // friction at this step
   bool posed_ = false;   // false until the solver has sampled it once
   bool usable_ = false;  // this step's Prepare succeeded
+  bool changed_ = true;  // pose, scale or friction differ from the previous step's
 };
 
 class FluidColliderPlane : public FluidCollider {

@@ -106,6 +106,15 @@ class FluidEmitter : public Behaviour {
   Vec3 spoutOffset_{};
   Quat spoutTurn_{};
   int emitted_ = 0;
+  // The solver's record of this liquid at rest (see FluidSolver): what it was when it fell
+  // asleep, so that any change wakes it.
+  struct Sleep {
+    bool asleep = false;
+    int emitted = 0;
+    std::size_t count = 0;
+    float radius = 0;
+    Vec3 lo{}, hi{};  // the particles' bounds
+  } sleep_;
 };
 
 }  // namespace engine

@@ -55,6 +55,8 @@ struct FluidSolver::ColliderStep {
   float friction;
   float sweep;  // how far the collider's frame moves a point within its reach over the substep
   float turn;   // the angle it turns through, in radians
+  FluidFrame fromFrame, toFrame;  // from and to as matrices
+  bool still;                     // from and to are the same pose
 };
 
 FluidSolver::FluidSolver(World& world) : world_(world) {}
@@ -79,6 +81,7 @@ void FluidSolver::Add(FluidEmitter& emitter) {
   for (auto& e : emitters_)
     if (e.get_unchecked() == &emitter) return;
   emitters_.emplace_back(&emitter);
+  emitter.sleep_.asleep = false;
   // Room for everything the registered bottles can pour, so pouring never allocates mid-frame.
   std::size_t total = 0;
   for (auto& e : emitters_)
@@ -96,10 +99,13 @@ void FluidSolver::Add(FluidCollider& collider) {
   collider.posed_ = false;  // no sweep from wherever it was while disabled
   colliders_.emplace_back(&collider);
   steps_.reserve(colliders_.size());
+  near_.reserve(colliders_.size());
+  ++colliderEpoch_;
 }
 
 void FluidSolver::Remove(FluidCollider& collider) {
   std::erase_if(colliders_, [&](const Ref<FluidCollider>& c) { return c.get_unchecked() == &collider; });
+  ++colliderEpoch_;
 }
 
 int FluidSolver::liveParticleCount() const {
@@ -121,6 +127,7 @@ void FluidSolver::Reserve(std::size_t n) {
   GrowTo(push_, n);
   GrowTo(moved_, n);
   GrowTo(mu_, n);
+  GrowTo(contact_, n);
   GrowTo(touch_, n);
   GrowTo(cx_, n);
   GrowTo(cy_, n);
@@ -135,6 +142,7 @@ void FluidSolver::Reserve(std::size_t n) {
   GrowTo(cellStart_, CellCap(n) + 1);
   GrowTo(pairs_, 16 * n);
   if (active_.capacity() < emitters_.size()) active_.reserve(emitters_.size());
+  if (settled_.capacity() < emitters_.size()) settled_.reserve(emitters_.size());
 }
 
 // ---------------------------------------------------------------- frame
@@ -144,7 +152,7 @@ void FluidSolver::Step(double dt) {
   const float frame = std::min(static_cast<float>(dt), kMaxFrame);
   frame_ = frame;
   std::erase_if(emitters_, [](const Ref<FluidEmitter>& e) { return !e; });
-  std::erase_if(colliders_, [](const Ref<FluidCollider>& c) { return !c; });
+  if (std::erase_if(colliders_, [](const Ref<FluidCollider>& c) { return !c; }) > 0) ++colliderEpoch_;
 
   // Sample every collider once: the substeps sweep it from its last pose to this one.
   steps_.clear();
@@ -152,16 +160,22 @@ void FluidSolver::Step(double dt) {
     FluidCollider& c = *ref.get();
     const Transform& t = c.transform();
     FluidPose now{t.position(), t.rotation()};
+    const Vec3 scale = t.lossyScale();
+    c.changed_ = !c.posed_ || !(c.now_.position == now.position) || !(c.now_.rotation == now.rotation) ||
+                 !(c.scale_ == scale) || !(c.friction_ == c.friction);
     c.last_ = c.posed_ ? c.now_ : now;
     c.now_ = now;
+    c.scale_ = scale;
+    c.friction_ = c.friction;
     c.posed_ = true;
     const Quat& q = now.rotation;
-    c.usable_ = Finite(now.position) && std::isfinite(q.x + q.y + q.z + q.w) && c.Prepare(t.lossyScale());
+    c.usable_ = Finite(now.position) && std::isfinite(q.x + q.y + q.z + q.w) && c.Prepare(scale);
     if (!c.usable_) continue;
     float mu = std::isfinite(c.friction) ? std::max(0.0f, c.friction) : 0.0f;
-    steps_.push_back({&c, c.last_, c.now_, c.Reach(), mu, 0, 0});
+    steps_.push_back({&c, c.last_, c.now_, c.Reach(), mu, 0, 0, {}, {}, false});
   }
 
+  Wake(frame);
   Gather();
   if (count_ > 0) {
     int n = std::clamp(static_cast<int>(std::ceil(frame / kMaxSubstep - 1e-4f)), 1, kMaxSubsteps);
@@ -171,6 +185,7 @@ void FluidSolver::Step(double dt) {
               static_cast<float>(k + 1) / static_cast<float>(n));
   }
   Scatter();
+  Sleep();
 
   // Release what this frame is due, where it would be by the frame's end.
   for (auto& e : emitters_) e->EmitFrame(dt, gravity);
@@ -180,6 +195,7 @@ void FluidSolver::Gather() {
   active_.clear();
   count_ = 0;
   for (auto& e : emitters_) {
+    if (e->sleep_.asleep) continue;
     // Nothing that is not a number gets into the step (a NaN would wreck the grid's bounds).
     bool bad = false;
     for (std::size_t s = 0; s < e->positions_.size(); ++s)
@@ -209,6 +225,7 @@ void FluidSolver::Gather() {
       slot_[i] = s;
     }
   }
+  rmax_ = rmax;
   margin_ = kPairMargin * 2 * rmax;
   cell_ = 2 * rmax + margin_;
   invCell_ = cell_ > 0 ? 1.0f / cell_ : 0.0f;
@@ -217,6 +234,7 @@ void FluidSolver::Gather() {
 void FluidSolver::Scatter() {
   bool lost = false;
   const float rest = kRestSpeed * frame_;
+  settled_.assign(active_.size(), 1);
   for (std::size_t i = 0; i < count_; ++i) {
     FluidEmitter& e = *active_[owner_[i]];
     Vec3 x = x_[i];
@@ -237,6 +255,9 @@ void FluidSolver::Scatter() {
       x = {NAN, NAN, NAN};  // marks it for DropLost
       lost = true;
     }
+    // A fixed point of the step: back where it began, no speed, no change of stream.
+    const bool same = x == was && v == Vec3{} && stream_[i] == e.inStream_[slot_[i]];
+    settled_[owner_[i]] &= static_cast<std::uint8_t>(same);
     e.positions_[slot_[i]] = x;
     e.velocities_[slot_[i]] = v;
     e.inStream_[slot_[i]] = stream_[i];
@@ -252,6 +273,11 @@ void FluidSolver::Substep(float h, float t0, float t1) {
     c.to = FluidPose::Lerp(c.collider->last_, c.collider->now_, t1);
     c.turn = engine::Quat::Angle(c.from.rotation, c.to.rotation) * kDeg2Rad;
     c.sweep = (c.to.position - c.from.position).Length() + c.turn * std::max(0.0f, c.reach);
+    if (!referencePath) {
+      c.fromFrame = FluidFrame::Of(c.from);
+      c.toFrame = FluidFrame::Of(c.to);
+      c.still = c.from.position == c.to.position && c.from.rotation == c.to.rotation;
+    }
   }
   const std::size_t n = count_;
   const Vec3 g = gravity * h;
@@ -288,6 +314,15 @@ void FluidSolver::Substep(float h, float t0, float t1) {
     }
   }
   if (anyAsleep) SolveColliders(true);  // a resting particle still moves with a collider that moves
+  if (!referencePath) {
+    // How the surface under each particle's last contact moved over the substep.
+    const float invH = 1.0f / h;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(touch_[i] & kTouchCollider)) continue;
+      const ColliderStep& c = steps_[contact_[i]];
+      vc_[i] = c.still ? Vec3{} : (c.toFrame.ToWorld(c.fromFrame.ToLocal(x_[i])) - x_[i]) * invH;
+    }
+  }
   UpdateVelocities(h);
   for (std::size_t i = 0; i < n; ++i)
     if (touch_[i]) stream_[i] = 0;  // landed
@@ -450,6 +485,63 @@ void FluidSolver::SolvePairs() {
 
 void FluidSolver::SolveColliders(bool onlyResting) {
   if (steps_.empty()) return;
+  if (referencePath) {
+    SolveCollidersReference(onlyResting);
+    return;
+  }
+  const std::size_t n = count_;
+  // Only the colliders whose bounds reach the particles' bounds can touch any of them.
+  Vec3 lo = p_[0], hi = p_[0];
+  for (std::size_t i = 1; i < n; ++i) {
+    const Vec3& q = p_[i];
+    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+  }
+  near_.clear();
+  for (std::uint32_t k = 0; k < steps_.size(); ++k) {
+    const ColliderStep& c = steps_[k];
+    if (c.reach >= 0) {
+      const Vec3 at = c.to.position;
+      const Vec3 out{std::max({lo.x - at.x, 0.0f, at.x - hi.x}), std::max({lo.y - at.y, 0.0f, at.y - hi.y}),
+                     std::max({lo.z - at.z, 0.0f, at.z - hi.z})};
+      const float reach = c.reach + rmax_;
+      if (Vec3::Dot(out, out) > reach * reach) continue;
+    }
+    near_.push_back(k);
+  }
+  if (near_.empty()) return;
+  const std::uint8_t* touch = touch_.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (onlyResting && !(touch[i] & kAsleep)) continue;
+    const float r = r_[i];
+    for (const std::uint32_t k : near_) {
+      const ColliderStep& c = steps_[k];
+      if (c.reach >= 0) {
+        Vec3 d = p_[i] - c.to.position;
+        float reach = c.reach + r;
+        if (Vec3::Dot(d, d) > reach * reach) continue;
+      }
+      const float travel = (p_[i] - x_[i]).Length() + c.sweep + c.turn * r;
+      const FluidStart from(c.fromFrame, x_[i], travel);
+      Vec3 q = c.toFrame.ToLocal(p_[i]);
+      Vec3 nl;
+      if (!c.collider->Project(from, q, r, nl)) continue;
+      const Vec3 at = c.toFrame.ToWorld(q);
+      const Vec3 nw = c.toFrame.Rotate(nl);
+      const Vec3 delta = at - p_[i];
+      push_[i] += std::max(0.0f, Vec3::Dot(delta, nw));
+      moved_[i] += delta;
+      p_[i] = at;
+      n_[i] = nw;
+      mu_[i] = c.friction;
+      contact_[i] = k;
+      touch_[i] |= kTouchCollider;
+    }
+  }
+}
+
+// Every collider against every particle, through quaternion poses at each contact.
+void FluidSolver::SolveCollidersReference(bool onlyResting) {
   const std::size_t n = count_;
   const float invH = 1.0f / h_;
   for (std::size_t i = 0; i < n; ++i) {
@@ -477,6 +569,97 @@ void FluidSolver::SolveColliders(bool onlyResting) {
       // How the collider's surface under the particle moved over the substep.
       vc_[i] = (c.to.ToWorld(from.Local()) - x_[i]) * invH;
       touch_[i] |= kTouchCollider;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- sleeping
+
+namespace {
+
+// Squared distance from a point to a box.
+float Distance2(Vec3 at, Vec3 lo, Vec3 hi) {
+  const Vec3 out{std::max({lo.x - at.x, 0.0f, at.x - hi.x}), std::max({lo.y - at.y, 0.0f, at.y - hi.y}),
+                 std::max({lo.z - at.z, 0.0f, at.z - hi.z})};
+  return Vec3::Dot(out, out);
+}
+
+bool Overlap(Vec3 alo, Vec3 ahi, Vec3 blo, Vec3 bhi) {
+  return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
+}
+
+}  // namespace
+
+void FluidSolver::Wake(float frame) {
+  const Conditions now{colliderEpoch_, frame, gravity, iterations};
+  const bool same = !referencePath && now == slept_;
+  slept_ = now;
+  bool anyAsleep = false;
+  for (auto& ref : emitters_) {
+    FluidEmitter& e = *ref.get();
+    FluidEmitter::Sleep& s = e.sleep_;
+    if (!s.asleep) continue;
+    const float r = std::isfinite(e.particleRadius) ? e.particleRadius : -1.0f;
+    s.asleep = same && e.emitted_ == s.emitted && e.positions_.size() == s.count && r == s.radius;
+    // A collider that moved near the particles (anywhere between its two poses) wakes them.
+    for (std::size_t k = 0; s.asleep && k < colliders_.size(); ++k) {
+      const FluidCollider& c = *colliders_[k].get();
+      if (!c.changed_) continue;
+      const float reach = c.usable_ ? c.Reach() : -1.0f;
+      if (!(reach >= 0)) {
+        s.asleep = false;  // unbounded, or no longer a usable shape
+        break;
+      }
+      const Vec3 mid = (c.last_.position + c.now_.position) * 0.5f;
+      const float within = reach + 0.5f * (c.now_.position - c.last_.position).Length() +
+                           2 * std::clamp(s.radius, FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius) * (1 + kPairMargin);
+      if (!(Distance2(mid, s.lo, s.hi) > within * within)) s.asleep = false;
+    }
+    anyAsleep = anyAsleep || s.asleep;
+  }
+  if (!anyAsleep) return;
+  // Awake liquid within a frame's reach of a sleeper wakes it; that one may wake the next.
+  const float travel = 2 * kMaxSpeed * frame;
+  for (bool woke = true; woke;) {
+    woke = false;
+    for (auto& a : emitters_) {
+      if (a->sleep_.asleep || a->positions_.empty()) continue;
+      Vec3 lo = a->positions_[0], hi = lo;
+      for (const Vec3& q : a->positions_) {
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+      }
+      const float ra = std::clamp(std::isfinite(a->particleRadius) ? a->particleRadius : FluidEmitter::kMinRadius,
+                                  FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
+      for (auto& b : emitters_) {
+        FluidEmitter::Sleep& s = b->sleep_;
+        if (!s.asleep) continue;
+        const float m =
+            travel + (ra + std::clamp(s.radius, FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius)) * (1 + kPairMargin);
+        const Vec3 grow{m, m, m};
+        if (!Finite(lo) || !Finite(hi) || Overlap(lo - grow, hi + grow, s.lo, s.hi)) {
+          s.asleep = false;
+          woke = true;
+        }
+      }
+    }
+  }
+}
+
+void FluidSolver::Sleep() {
+  if (referencePath) return;
+  for (std::uint32_t k = 0; k < active_.size(); ++k) {
+    FluidEmitter& e = *active_[k];
+    if (!settled_[k] || e.positions_.empty()) continue;
+    FluidEmitter::Sleep& s = e.sleep_;
+    s.asleep = true;
+    s.emitted = e.emitted_;
+    s.count = e.positions_.size();
+    s.radius = std::isfinite(e.particleRadius) ? e.particleRadius : -1.0f;
+    s.lo = s.hi = e.positions_[0];
+    for (const Vec3& q : e.positions_) {
+      s.lo = {std::min(s.lo.x, q.x), std::min(s.lo.y, q.y), std::min(s.lo.z, q.z)};
+      s.hi = {std::max(s.hi.x, q.x), std::max(s.hi.y, q.y), std::max(s.hi.z, q.z)};
     }
   }
 }

@@ -23,6 +23,21 @@
 //    that moves fast. A particle that leaves the world's bounds (below kFloorY, beyond kExtent)
 //    is dropped from its emitter.
 //
+// Sleeping liquid: an emitter whose particles all ended a frame exactly where they started it,
+// with no speed, has reached a fixed point of the step, so later frames would give the same
+// particles again. It sleeps: the step leaves it out until something that could change that
+// happens: it gains or loses particles, its radius changes, the frame's delta, the gravity or
+// the passes change, a collider is added or removed, a collider near its particles moves, turns
+// or is rescaled, or awake liquid comes within reach. A sleeping emitter alone in the world is
+// left exactly as stepping it would leave it; next to awake liquid, leaving it out only changes
+// the order the others' pairs are solved in (rounding, well under a micrometre).
+//
+// Colliders are taken into each substep as rotation matrices (FluidFrame), and only those whose
+// bounds reach the particles' bounds are tested; the surface velocity under a particle is worked
+// out once per substep from its last contact. `referencePath` switches both off (quaternion
+// poses per contact, every collider against every particle, no sleeping): the step as it was
+// first written, kept so that benchmarks and tests can compare the two.
+//
 // Everything is deterministic: the same scene and the same deltas give the same particles.
 // The scratch arrays grow to the registered emitters' capacities when they register, so a
 // frame allocates nothing once warmed up.
@@ -65,6 +80,8 @@ class FluidSolver {
   Vec3 gravity{0, -9.81f, 0};
   // Constraint passes per substep.
   int iterations = 3;
+  // The first, plain form of the step (see above).
+  bool referencePath = false;
 
   // One frame of `dt` seconds of game time. The hook calls it with the clock's delta.
   void Step(double dt);
@@ -80,6 +97,8 @@ class FluidSolver {
   int liveParticleCount() const;
   // Particle pairs within reach of each other in the last substep.
   int pairCount() const { return static_cast<int>(pairCount_); }
+  // Particles the last frame stepped (the others were asleep).
+  int steppedParticleCount() const { return static_cast<int>(count_); }
 
  private:
   struct ColliderStep;
@@ -93,7 +112,12 @@ class FluidSolver {
   template <bool kMark>
   void SolvePairs();
   void SolveColliders(bool onlyResting);
+  void SolveCollidersReference(bool onlyResting);
   void UpdateVelocities(float h);
+  // Which emitters this frame steps; wakes the sleepers that something may disturb.
+  void Wake(float frame);
+  // After the frame: puts to sleep the stepped emitters that came to a fixed point.
+  void Sleep();
 
   World& world_;
   std::vector<Ref<FluidEmitter>> emitters_;
@@ -111,6 +135,8 @@ class FluidSolver {
   std::vector<float> push_;            // normal push from colliders this substep (Coulomb)
   std::vector<Vec3> moved_;            // how far colliders moved it this substep
   std::vector<float> mu_;              // that collider's friction
+  std::vector<std::uint32_t> contact_; // that collider's index in steps_
+  std::vector<std::uint8_t> settled_;  // per active_ emitter: every particle ended where it began
   std::vector<std::uint8_t> touch_;    // bit 1: another particle, bit 2: a collider, bit 4: asleep
   // Uniform grid: particles are reordered by cell every substep.
   std::vector<std::int32_t> cx_, cy_, cz_;
@@ -122,9 +148,19 @@ class FluidSolver {
   std::vector<std::uint32_t> pairs_;  // i, j, i, j ... (the first 2 * pairCount_ are used)
   std::size_t pairCount_ = 0;
   std::vector<ColliderStep> steps_;
+  std::vector<std::uint32_t> near_;  // steps_ that reach the particles' bounds
+  // What the sleepers fell asleep under; a change wakes them all.
+  std::uint64_t colliderEpoch_ = 0;
+  struct Conditions {
+    std::uint64_t colliderEpoch = ~std::uint64_t{0};
+    float frame = 0;
+    Vec3 gravity{};
+    int iterations = 0;
+    bool operator==(const Conditions&) const = default;
+  } slept_;
   Vec3 lo_{};
   std::int32_t nx_ = 0, ny_ = 0, nz_ = 0;
-  float cell_ = 0, invCell_ = 0, margin_ = 0;
+  float cell_ = 0, invCell_ = 0, margin_ = 0, rmax_ = 0;
   std::size_t count_ = 0;
   float h_ = 0;
   float frame_ = 0;
