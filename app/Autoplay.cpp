@@ -10,6 +10,7 @@
 #include "game/interface/CustomerUIController.h"
 #include "game/interface/LevelCompleteCanvasController.h"
 #include "game/level/DataStore.h"
+#include "game/level/GameStatesManager.h"
 #include "game/level/LevelManager.h"
 #include "game/minigames/bottle_pick/PerfumeBottleUIItem.h"
 #include "game/minigames/bottle_pick/PerfumeBottleUIPicker.h"
@@ -72,14 +73,10 @@ engine::Ref<engine::GameObject> Object(const engine::Component& c) {
   return engine::Ref<engine::GameObject>(&c.gameObject());
 }
 
-// The mini-game of type T of the live level, on an active object.
+// A mini-game manager while its object is active (as a search of the active objects finds it).
 template <class T>
-engine::Ref<T> LiveMiniGame() {
-  auto manager = game::LevelManager::Instance;
-  if (!manager) return {};
-  auto states = manager->GetGamesStatesManager();
-  if (!states) return {};
-  return states->gameObject().template GetComponentInChildren<T>(false);
+engine::Ref<T> LiveMiniGame(const engine::Ref<T>& manager) {
+  return manager && manager->gameObject().activeInHierarchy() ? manager : engine::Ref<T>{};
 }
 
 }  // namespace
@@ -109,8 +106,31 @@ void Autoplayer::FollowLevel() {
   pendingTarget_ = {};
 }
 
+void Autoplayer::FollowMiniGames() {
+  auto manager = game::LevelManager::Instance;
+  engine::Ref<game::GameStatesManager> states =
+      manager ? manager->GetGamesStatesManager() : engine::Ref<game::GameStatesManager>{};
+  const int index = states ? states->index() : -1;
+  const bool died = (games_.found[0] && !games_.bottles) || (games_.found[1] && !games_.labels) ||
+                    (games_.found[2] && !games_.flavours);
+  if (states == games_.states && index == games_.index && !died) return;
+  games_ = {};
+  games_.states = states;
+  games_.index = index;
+  if (!states) return;
+  // Inactive ones too: a mini-game's objects are switched on as it starts.
+  const engine::GameObject& root = states->gameObject();
+  games_.bottles = root.GetComponentInChildren<game::PerfumeBottleUIPicker>(true);
+  games_.labels = root.GetComponentInChildren<game::LabelPickManager>(true);
+  games_.flavours = root.GetComponentInChildren<game::FlavorBottleManager>(true);
+  games_.found[0] = static_cast<bool>(games_.bottles);
+  games_.found[1] = static_cast<bool>(games_.labels);
+  games_.found[2] = static_cast<bool>(games_.flavours);
+}
+
 void Autoplayer::Tick() {
   FollowLevel();
+  FollowMiniGames();
   Choice choice = Decide();
   if (choice.kind == Kind::None || choice.candidates.empty()) {
     pendingKind_ = Kind::None;
@@ -188,7 +208,7 @@ Autoplayer::Choice Autoplayer::Decide() {
 }
 
 Autoplayer::Choice Autoplayer::DecideBottlePick() {
-  auto picker = LiveMiniGame<game::PerfumeBottleUIPicker>();
+  auto picker = LiveMiniGame(games_.bottles);
   if (!picker || !picker->BottlePickCanvasController || !PanelReady(*picker->BottlePickCanvasController))
     return {};
   // A swap still shrinking the old bottle is watched to its end.
@@ -212,7 +232,7 @@ Autoplayer::Choice Autoplayer::DecideBottlePick() {
 }
 
 Autoplayer::Choice Autoplayer::DecideLabelPick() {
-  auto labels = LiveMiniGame<game::LabelPickManager>();
+  auto labels = LiveMiniGame(games_.labels);
   if (!labels || !labels->LabelPickCanvasController || !PanelReady(*labels->LabelPickCanvasController))
     return {};
   if (labelPresses_ < labelPressesPlanned_) {
@@ -228,7 +248,7 @@ Autoplayer::Choice Autoplayer::DecideLabelPick() {
 }
 
 Autoplayer::Choice Autoplayer::DecideFlavorPick() {
-  auto pick = LiveMiniGame<game::FlavorBottleManager>();
+  auto pick = LiveMiniGame(games_.flavours);
   auto panel = game::CustomerUIController::Instance;
   if (!pick || !panel || !PanelReady(*panel)) return {};
 

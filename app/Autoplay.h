@@ -34,6 +34,13 @@ namespace engine {
 class World;
 }
 
+namespace game {
+class FlavorBottleManager;
+class GameStatesManager;
+class LabelPickManager;
+class PerfumeBottleUIPicker;
+}  // namespace game
+
 namespace sillage {
 
 class Trace;
@@ -93,6 +100,8 @@ class Autoplayer {
   Choice DecideLabelPick();
   // A new level since the last look: a fresh plan.
   void FollowLevel();
+  // A new level or the next mini-game since the last look: finds the managers again.
+  void FollowMiniGames();
   void Act(const Choice& choice, engine::GameObject& target);
   bool Chance(float p) { return random_.Float(0, 1) < p; }
 
@@ -108,6 +117,17 @@ class Autoplayer {
   Kind pendingKind_ = Kind::None;
   engine::Ref<engine::GameObject> pendingTarget_;
   double actAt_ = 0;
+
+  // The live level's mini-game managers, found when its sequencer or its position changes
+  // instead of searching the level's objects every frame.
+  struct MiniGames {
+    engine::Ref<game::GameStatesManager> states;
+    int index = -1;
+    engine::Ref<game::PerfumeBottleUIPicker> bottles;
+    engine::Ref<game::LabelPickManager> labels;
+    engine::Ref<game::FlavorBottleManager> flavours;
+    bool found[3] = {false, false, false};  // a manager was found (a dead one is looked for again)
+  } games_;
 
   // The plan of the level being played.
   engine::Ref<engine::Transform> level_;
