@@ -1,10 +1,20 @@
-// Cost of the tween step with many position tweens running on transforms.
+// Cost of the tween step with many position tweens running on transforms, and every kind of
+// tween side by side with tweeny.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <tweeny/tweeny.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Ui.h"
 
 namespace {
 
@@ -87,5 +97,211 @@ void BM_DelayedCallChurn(benchmark::State& state) {
   state.counters["live"] = static_cast<double>(world.tweens().ActiveCount());
 }
 BENCHMARK(BM_DelayedCallChurn)->Arg(10000);
+
+
+// ------------------------------------------------------------------ side by side with tweeny
+//
+// The same work through Debian's tweeny (libtweeny-dev), in the same process: `count` targets,
+// each with an endless yoyo tween (OutQuad, 2 to 3.5 s), one frame per iteration. The tweeny
+// peer steps its tweens by the frame's milliseconds, turns each round at either end and writes
+// the value to the same kind of target. vs_tweeny is the peer's time per frame over ours,
+// measured in turns after the measured loop, best of five rounds each (above 1: we are faster); bytes_per_tween is
+// the heap in use per tween (glibc's count, so the tween storage's growth slack included).
+
+namespace tweeny_peer {
+
+constexpr int kFrameMs = 17;  // tweeny steps in whole milliseconds
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+template <class Tw>
+void Yoyo(Tw& t) {
+  if (t.progress() >= 1.0f) {
+    t.backward();
+  } else if (t.progress() <= 0.0f) {
+    t.forward();
+  }
+}
+
+std::uint16_t DurationMs(int i) { return static_cast<std::uint16_t>(2000 + (i % 7) * 250); }
+float Duration(int i) { return 2.0f + static_cast<float>(i % 7) * 0.25f; }
+
+// Seconds per frame of ours and of the peer: five rounds of `frames` frames each, taken in turn,
+// the best round of each (the least disturbed by other work on the machine).
+template <class A, class B>
+std::pair<double, double> PerFrame(int frames, A&& ours, B&& theirs) {
+  auto time = [&](auto& frame) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) frame();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+  };
+  double a = 1e30, b = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    a = std::min(a, time(ours));
+    b = std::min(b, time(theirs));
+  }
+  return {a, b};
+}
+
+void Finish(benchmark::State& state, int count, std::uint64_t allocations, double ours, double theirs,
+            double bytesOurs, double bytesTheirs) {
+  Report(state, count, allocations);
+  state.counters["vs_tweeny"] = theirs / ours;
+  state.counters["bytes_per_tween"] = bytesOurs;
+  state.counters["tweeny_bytes_per_tween"] = bytesTheirs;
+}
+
+// A float on a component (a canvas group's alpha) through its TweenProperty.
+void BM_VsTweenyFloatProperty(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  engine::World world;
+  std::vector<engine::CanvasGroup*> groups;
+  for (int i = 0; i < count; ++i) groups.push_back(&world.CreateObject("g").AddComponent<engine::CanvasGroup>());
+  std::size_t heap = HeapInUse();
+  for (int i = 0; i < count; ++i)
+    engine::UiTweens::Fade(*groups[static_cast<std::size_t>(i)], 0, Duration(i))
+        .SetEase(engine::Ease::OutQuad)
+        .SetLoops(-1, engine::LoopType::Yoyo);
+  const double bytesOurs = static_cast<double>(HeapInUse() - heap) / count;
+  heap = HeapInUse();
+  std::vector<tweeny::tween<float>> peers;
+  peers.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    peers.push_back(tweeny::from(1.0f).to(0.0f).during(DurationMs(i)).via(tweeny::easing::quadraticOut));
+  const double bytesTheirs = static_cast<double>(HeapInUse() - heap) / count;
+  auto peerFrame = [&] {
+    for (int i = 0; i < count; ++i) {
+      auto& t = peers[static_cast<std::size_t>(i)];
+      groups[static_cast<std::size_t>(i)]->alpha = t.step(kFrameMs);
+      Yoyo(t);
+    }
+    benchmark::ClobberMemory();
+  };
+  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  bench::AllocationScope allocations;
+  for (auto _ : state) {
+    world.Step(kFrame);
+    benchmark::ClobberMemory();
+  }
+  const std::uint64_t allocs = allocations.Count();
+  auto ourFrame = [&] { world.Step(kFrame); };
+  const auto [ours, theirs] = PerFrame(100, ourFrame, peerFrame);
+  Finish(state, count, allocs, ours, theirs, bytesOurs, bytesTheirs);
+}
+BENCHMARK(BM_VsTweenyFloatProperty)->Arg(1000)->Arg(10000);
+
+// Any float through a getter and a setter; the peer's setter is its step callback.
+void BM_VsTweenyGetterSetter(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  engine::World world;
+  std::vector<float> values(static_cast<std::size_t>(count), 0.0f), peerValues = values;
+  std::size_t heap = HeapInUse();
+  for (int i = 0; i < count; ++i) {
+    float* v = &values[static_cast<std::size_t>(i)];
+    engine::Tweens::To([v] { return *v; }, [v](float x) { *v = x; }, 1, Duration(i))
+        .SetEase(engine::Ease::OutQuad)
+        .SetLoops(-1, engine::LoopType::Yoyo);
+  }
+  const double bytesOurs = static_cast<double>(HeapInUse() - heap) / count;
+  heap = HeapInUse();
+  std::vector<tweeny::tween<float>> peers;
+  peers.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    float* v = &peerValues[static_cast<std::size_t>(i)];
+    peers.push_back(tweeny::from(0.0f).to(1.0f).during(DurationMs(i)).via(tweeny::easing::quadraticOut));
+    peers.back().onStep([v](float x) {
+      *v = x;
+      return false;  // stay subscribed
+    });
+  }
+  const double bytesTheirs = static_cast<double>(HeapInUse() - heap) / count;
+  auto peerFrame = [&] {
+    for (auto& t : peers) {
+      t.step(kFrameMs);
+      Yoyo(t);
+    }
+    benchmark::ClobberMemory();
+  };
+  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  bench::AllocationScope allocations;
+  for (auto _ : state) {
+    world.Step(kFrame);
+    benchmark::ClobberMemory();
+  }
+  const std::uint64_t allocs = allocations.Count();
+  auto ourFrame = [&] { world.Step(kFrame); };
+  const auto [ours, theirs] = PerFrame(100, ourFrame, peerFrame);
+  Finish(state, count, allocs, ours, theirs, bytesOurs, bytesTheirs);
+}
+BENCHMARK(BM_VsTweenyGetterSetter)->Arg(1000)->Arg(10000);
+
+// Transforms: position tweens (ours on the transform fast path) and rotation tweens (a slerp per
+// update); the peer tweens three or four floats and sets the transform's position or rotation.
+void BM_VsTweenyTransform(benchmark::State& state, bool rotation) {
+  const auto count = static_cast<int>(state.range(0));
+  engine::World world;
+  std::vector<engine::Transform*> ours, theirs;
+  for (int i = 0; i < count; ++i) {
+    ours.push_back(&world.CreateObject("t").transform());
+    theirs.push_back(&world.CreateObject("p").transform());
+  }
+  const engine::Vec3 to{1, 5, 2};
+  const engine::Quat turn = engine::Quat::Euler({10, 90, 30});
+  std::size_t heap = HeapInUse();
+  for (int i = 0; i < count; ++i) {
+    engine::Transform& t = *ours[static_cast<std::size_t>(i)];
+    engine::Tween tw = rotation ? engine::Tweens::Rotate(t, turn, Duration(i)) : engine::Tweens::Move(t, to, Duration(i));
+    tw.SetEase(engine::Ease::OutQuad).SetLoops(-1, engine::LoopType::Yoyo);
+  }
+  const double bytesOurs = static_cast<double>(HeapInUse() - heap) / count;
+  heap = HeapInUse();
+  std::vector<tweeny::tween<float, float, float>> moves;
+  std::vector<tweeny::tween<float, float, float, float>> turns;
+  moves.reserve(static_cast<std::size_t>(count));
+  turns.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (rotation) {
+      turns.push_back(tweeny::from(0.0f, 0.0f, 0.0f, 1.0f)
+                          .to(turn.x, turn.y, turn.z, turn.w)
+                          .during(DurationMs(i))
+                          .via(tweeny::easing::quadraticOut));
+    } else {
+      moves.push_back(tweeny::from(0.0f, 0.0f, 0.0f).to(to.x, to.y, to.z).during(DurationMs(i)).via(tweeny::easing::quadraticOut));
+    }
+  }
+  const double bytesTheirs = static_cast<double>(HeapInUse() - heap) / count;
+  auto peerFrame = [&] {
+    for (int i = 0; i < count; ++i) {
+      engine::Transform& tr = *theirs[static_cast<std::size_t>(i)];
+      if (rotation) {
+        auto& t = turns[static_cast<std::size_t>(i)];
+        const auto& v = t.step(kFrameMs);
+        // tweeny interpolates the four numbers straight; the rotation is that, normalised.
+        tr.SetRotation(engine::Quat{v[0], v[1], v[2], v[3]}.Normalized());
+        Yoyo(t);
+      } else {
+        auto& t = moves[static_cast<std::size_t>(i)];
+        const auto& v = t.step(kFrameMs);
+        tr.SetPosition({v[0], v[1], v[2]});
+        Yoyo(t);
+      }
+    }
+    benchmark::ClobberMemory();
+  };
+  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  bench::AllocationScope allocations;
+  for (auto _ : state) {
+    world.Step(kFrame);
+    benchmark::ClobberMemory();
+  }
+  const std::uint64_t allocs = allocations.Count();
+  auto ourFrame = [&] { world.Step(kFrame); };
+  const auto [oursTime, theirsTime] = PerFrame(100, ourFrame, peerFrame);
+  Finish(state, count, allocs, oursTime, theirsTime, bytesOurs, bytesTheirs);
+}
+BENCHMARK_CAPTURE(BM_VsTweenyTransform, Position, false)->Arg(1000)->Arg(10000);
+BENCHMARK_CAPTURE(BM_VsTweenyTransform, Rotation, true)->Arg(1000)->Arg(10000);
+
+}  // namespace tweeny_peer
 
 }  // namespace

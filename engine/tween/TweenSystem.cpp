@@ -310,6 +310,31 @@ TweenSystem::Progress TweenSystem::Goto(std::uint32_t i, double x) {
   return Progress::Running;
 }
 
+inline bool TweenSystem::ApplyRunning(std::uint32_t i, double t) {
+  const Hot& h = hot_[i];
+  const Warm& w = warm_[i];
+  const float e = EasedProgress(h, t);
+  float v[4];
+  if (w.rotation) {
+    Quat r = Quat::SlerpUnclamped({h.from[0], h.from[1], h.from[2], w.fromW}, {h.to[0], h.to[1], h.to[2], w.toW}, e);
+    v[0] = r.x, v[1] = r.y, v[2] = r.z, v[3] = r.w;
+  } else {
+    for (int k = 0; k < 3; ++k) v[k] = h.from[k] + (h.to[k] - h.from[k]) * e;
+    v[3] = w.fromW + (w.toW - w.fromW) * e;
+  }
+  try {
+    w.apply(h.target ? h.target : &cold_[i], v);
+    return true;
+  } catch (const NullReferenceError&) {
+    return false;  // the setter found its target gone
+  } catch (const std::exception& ex) {
+    world_.ReportFailure(nullptr, "tween update", ex);
+  } catch (...) {
+    world_.ReportFailure(nullptr, "tween update", UnknownException());
+  }
+  return false;
+}
+
 TweenSystem::Progress TweenSystem::GotoAny(std::uint32_t i, double x) {
   return (hot_[i].flags & kSequence) ? GotoSequence(i, x) : Goto(i, x);
 }
@@ -500,6 +525,7 @@ void TweenSystem::Update() {
         const char* target = static_cast<const char*>(hot[j].target);
         __builtin_prefetch(target + 32, 1);
         __builtin_prefetch(target + 63, 1);
+        if (hot[j].kind == kOtherProperty) __builtin_prefetch(&warm[j]);  // its apply function
       }
     }
     std::uint32_t i = list[k];
@@ -518,6 +544,30 @@ void TweenSystem::Update() {
           list[k] = kNoSlot;
         }
         ++kept;
+        continue;
+      }
+    }
+    // Next most common: any other property (a float through a TweenProperty, a getter and a
+    // setter) in the middle of its run, written through its apply function.
+    if ((h.flags & (kAlive | kChild | kSequence | kStarted)) == (kAlive | kStarted) && warm[i].apply &&
+        (targetsKnownAlive || !(warm[i].life && !warm[i].life->alive))) {
+      double t = now[(h.flags & kIgnoreTimeScale) ? 1 : 0] - h.start - h.delay;
+      if (t >= -kTimeEpsilon && h.duration > 0 &&
+          (h.loops <= 0 || t < h.duration * static_cast<double>(h.loops) - kTimeEpsilon)) {
+        // Game code runs in the setter: it may create or end tweens, or fail.
+        if (!ApplyRunning(i, t > 0 ? t : 0.0) && (hot_[i].flags & kAlive)) Free(i);
+        list = active_.data();
+        hot = hot_.data();
+        warm = warm_.data();
+        targetsKnownAlive = Object::DeathCount() == checkedDeaths_;
+        std::uint16_t& flags = hot[i].flags;
+        list[k] = kNoSlot;
+        if ((flags & (kAlive | kChild)) == kAlive) {
+          list[kept++] = i;
+        } else {
+          flags &= ~kListed;
+          if (!(flags & kAlive)) free_.push_back(i);
+        }
         continue;
       }
     }

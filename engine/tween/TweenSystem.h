@@ -173,6 +173,9 @@ class TweenSystem {
   Progress Goto(std::uint32_t i, double x);
   static float EasedProgress(const Hot& h, double t);
   static void WriteTransform(const Hot& h, float e);
+  // Writes a running tween that is not a transform's through its apply function, t seconds past
+  // its delay; false when that failed (the failure reported) or found its target dead.
+  bool ApplyRunning(std::uint32_t i, double t);
   // The same for a sequence; `toEnd` plays the current loop (all loops, when finite) to its end.
   Progress GotoSequence(std::uint32_t i, double x, bool toEnd = false);
   Progress GotoAny(std::uint32_t i, double x);
