@@ -1,17 +1,18 @@
 #include "engine/animation/SkinnedMeshTweens.h"
 
-#include "engine/core/Ref.h"
+#include "engine/core/World.h"
+#include "engine/tween/TweenSystem.h"
 
 namespace engine {
 
 Tween SkinnedMeshTweens::BlendShapeWeight(SkinnedMeshRenderer& renderer, int index, float to,
                                           float duration) {
-  // Through a handle: once the renderer is gone, the getter throws NullReferenceError, which ends
-  // the tween without a message.
-  Ref<SkinnedMeshRenderer> r(&renderer);
-  return Tweens::To([r, index] { return r->GetBlendShapeWeight(index); },
-                    [r, index](float w) { r->SetBlendShapeWeight(index, w); }, to, duration)
-      .SetTarget(&renderer);
+  // The renderer owns the tween: once it is gone, the tween ends without a message. The getter
+  // and setter hold it by a plain pointer, which std::function keeps without an allocation.
+  SkinnedMeshRenderer* r = &renderer;
+  return renderer.world().tweens().To([r, index] { return r->GetBlendShapeWeight(index); },
+                                      [r, index](float w) { r->SetBlendShapeWeight(index, w); }, to, duration,
+                                      &renderer);
 }
 
 }  // namespace engine

@@ -27,9 +27,10 @@ void PhysicsSystem::Step() {
   const double now = world_.clock().time();
   stepTime_ = now;
   std::erase_if(bodies_, [](const Ref<Rigidbody>& b) { return !b; });
-  // Index loop over a copy: nothing a body does here adds bodies, but stay safe if it ever does.
-  std::vector<Ref<Rigidbody>> bodies = bodies_;
-  for (auto& ref : bodies) {
+  // Over a copy: nothing a body does here adds bodies, but stay safe if it ever does. The copy
+  // is a kept scratch list, so a frame allocates nothing once it has grown.
+  stepping_.assign(bodies_.begin(), bodies_.end());
+  for (auto& ref : stepping_) {
     Rigidbody* body = ref.get();
     if (!body) continue;
     if (body->isKinematic || !body->gameObject().activeInHierarchy()) {
@@ -38,6 +39,7 @@ void PhysicsSystem::Step() {
     }
     world_.Guard(body, "physics step", [&] { body->Integrate(now, previous, gravity); });
   }
+  stepping_.clear();  // holds no bodies between steps
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {

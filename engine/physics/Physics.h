@@ -36,6 +36,7 @@ class PhysicsSystem {
  private:
   World& world_;
   std::vector<Ref<Rigidbody>> bodies_;
+  std::vector<Ref<Rigidbody>> stepping_;  // Step's copy of bodies_
   double stepTime_ = 0;
 };
 

@@ -154,7 +154,7 @@ Tween TweenSystem::Create(const TweenProperty& p, void* target, const Object* ow
 }
 
 Tween TweenSystem::To(std::function<float()> getter, std::function<void(float)> setter, float to,
-                      float duration) {
+                      float duration, const Object* owner) {
   static const TweenProperty kAccessor{[](void* self, const float* v) {
                                          auto* c = static_cast<Cold*>(self);
                                          if (c->setter) c->setter(v[0]);
@@ -164,7 +164,7 @@ Tween TweenSystem::To(std::function<float()> getter, std::function<void(float)> 
                                          v[0] = c->getter ? c->getter() : 0.0f;
                                        },
                                        1, false};
-  Tween t = Create(kAccessor, nullptr, nullptr, &to, duration);
+  Tween t = Create(kAccessor, nullptr, owner, &to, duration);
   cold_[t.index_].getter = std::move(getter);
   cold_[t.index_].setter = std::move(setter);
   return t;

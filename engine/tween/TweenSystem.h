@@ -97,8 +97,11 @@ class TweenSystem {
   // liveness; `owner` is the identity for Kill(target).
   Tween Create(const TweenProperty& property, void* target, const Object* owner, const float* to,
                float duration);
-  // A tween of any float through a getter and a setter.
-  Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+  // A tween of any float through a getter and a setter. With an `owner`, the tween ends silently
+  // once that object is gone (so the getter and setter may hold it by a plain pointer), and
+  // Kill(owner) ends it.
+  Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
+           const Object* owner = nullptr);
   Tween DelayedCall(float seconds, std::function<void()> callback, bool ignoreTimeScale = false);
   Tween NewSequence();
 

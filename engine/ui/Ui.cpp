@@ -100,32 +100,37 @@ void LayoutGroup::VisitFields(FieldVisitor& v) {
 void LayoutGroup::Apply() {
   auto self = GetComponent<RectTransform>();
   Rect area = self ? self->rect() : Rect{0, 0, 720, 1280};
-  std::vector<RectTransform*> items;
-  for (Transform* c : transform().children())
-    if (c->gameObject().activeSelf())
-      if (auto r = c->gameObject().GetComponent<RectTransform>()) items.push_back(r.get());
-  if (items.empty()) return;
+  // Two walks over the children (count, then place) rather than a list built every frame.
+  auto each = [&](auto&& visit) {
+    for (Transform* c : transform().children())
+      if (c->gameObject().activeSelf())
+        if (auto r = c->gameObject().GetComponent<RectTransform>()) visit(*r);
+  };
+  int count = 0;
+  each([&](RectTransform&) { ++count; });
+  if (count == 0) return;
   int perRow =
-      kind == Kind::Horizontal ? static_cast<int>(items.size())
+      kind == Kind::Horizontal ? count
       : columns > 0
           ? columns
           : std::max(1, static_cast<int>((area.width - paddingLeft + spacing) / (cellSize.x + spacing)));
-  int rowCount = (static_cast<int>(items.size()) + perRow - 1) / perRow;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    int row = static_cast<int>(i) / perRow, col = static_cast<int>(i) % perRow;
-    int inRow = std::min(perRow, static_cast<int>(items.size()) - row * perRow);
+  int rowCount = (count + perRow - 1) / perRow;
+  int i = 0;
+  each([&](RectTransform& r) {
+    int row = i / perRow, col = i % perRow;
+    ++i;
+    int inRow = std::min(perRow, count - row * perRow);
     float rowWidth = inRow * cellSize.x + (inRow - 1) * spacing;
     float left = centre ? (area.width - rowWidth) / 2 : paddingLeft;
     float blockHeight = rowCount * cellSize.y + (rowCount - 1) * spacing;
     float top = centre ? (area.height + blockHeight) / 2 : area.height - paddingTop;
-    RectTransform* r = items[i];
     // Anchored at the bottom left of the container, pivot at the cell's centre.
-    r->anchorMin = r->anchorMax = {0, 0};
-    r->pivot = {0.5f, 0.5f};
-    r->sizeDelta = cellSize;
-    r->anchoredPosition = {left + col * (cellSize.x + spacing) + cellSize.x / 2,
-                           top - row * (cellSize.y + spacing) - cellSize.y / 2};
-  }
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.pivot = {0.5f, 0.5f};
+    r.sizeDelta = cellSize;
+    r.anchoredPosition = {left + col * (cellSize.x + spacing) + cellSize.x / 2,
+                          top - row * (cellSize.y + spacing) - cellSize.y / 2};
+  });
 }
 
 // ---------------------------------------------------------------- rich text
