@@ -255,8 +255,10 @@ void FluidSolver::Scatter() {
       x = {NAN, NAN, NAN};  // marks it for DropLost
       lost = true;
     }
-    // A fixed point of the step: back where it began, no speed, no change of stream.
-    const bool same = x == was && v == Vec3{} && stream_[i] == e.inStream_[slot_[i]];
+    // A fixed point of the step: it began and ended the frame at rest in the same place, in or
+    // out of its stream alike, so stepping it again would give the same again.
+    const bool same = x == was && v == Vec3{} && e.velocities_[slot_[i]] == Vec3{} &&
+                      stream_[i] == e.inStream_[slot_[i]];
     settled_[owner_[i]] &= static_cast<std::uint8_t>(same);
     e.positions_[slot_[i]] = x;
     e.velocities_[slot_[i]] = v;

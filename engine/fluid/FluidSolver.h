@@ -23,8 +23,8 @@
 //    that moves fast. A particle that leaves the world's bounds (below kFloorY, beyond kExtent)
 //    is dropped from its emitter.
 //
-// Sleeping liquid: an emitter whose particles all ended a frame exactly where they started it,
-// with no speed, has reached a fixed point of the step, so later frames would give the same
+// Sleeping liquid: an emitter whose particles all started and ended a frame at rest in the same
+// place has reached a fixed point of the step, so later frames would give the same
 // particles again. It sleeps: the step leaves it out until something that could change that
 // happens: it gains or loses particles, its radius changes, the frame's delta, the gravity or
 // the passes change, a collider is added or removed, a collider near its particles moves, turns

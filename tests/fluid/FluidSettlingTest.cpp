@@ -1,5 +1,7 @@
 // Liquid against the shapes: it falls, lands, heaps up and comes to rest where the shapes hold it.
 
+#include <functional>
+
 #include "FluidTestSupport.h"
 
 namespace fluid_test {
@@ -149,6 +151,89 @@ TEST_F(FluidCup, AStrayDropFarAwayLeavesTheCupsLiquidAlone) {
   EXPECT_LT(MaxSpeed(e), 0.01f);
   ASSERT_EQ(stray.particleCount(), 1);
   EXPECT_NEAR(stray.positions()[0].y, kR, 1e-4f);  // landed on the table
+}
+
+TEST_F(FluidCup, LiquidAtRestSleepsWhereSteppingWouldLeaveIt) {
+  auto& e = Pour(100);
+  Seconds(3);
+  engine::FluidSolver& solver = engine::FluidSolver::Of(world);
+  ASSERT_EQ(solver.steppedParticleCount(), 0) << "settled liquid is left out of the step";
+  const std::vector<Vec3> settled = Snapshot(e);
+  // A new collider wakes every sleeper: stepped again, the liquid stays exactly where sleeping
+  // kept it, and falls asleep again.
+  Collider<engine::FluidColliderSphere>(Object("Far", {5, 1, 0}));
+  Frames(1);
+  EXPECT_EQ(solver.steppedParticleCount(), 100);
+  EXPECT_EQ(Snapshot(e), settled);
+  Frames(1);
+  EXPECT_EQ(solver.steppedParticleCount(), 0);
+}
+
+TEST_F(FluidCup, SleepingLiquidWakesForWhatCouldMoveItOnly) {
+  auto& e = Pour(100);
+  engine::GameObject& far = Object("FarBall", {3, 0.5f, 0});
+  Collider<engine::FluidColliderSphere>(far);
+  engine::FluidSolver& solver = engine::FluidSolver::Of(world);
+  Seconds(3);
+  ASSERT_EQ(e.particleCount(), 100);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool wakes;
+  };
+  const Case cases[] = {
+      {"a collider far away moves", [&] { far.transform().SetPosition({3.2f, 0.5f, 0}); }, false},
+      {"the cup moves a millimetre", [&] { cup->transform().SetPosition({0.101f, 0, 0}); }, true},
+      {"the cup is rescaled", [&] { cup->transform().SetLocalScale({1.01f, 1, 1.01f}); }, true},
+      {"a drop is poured above it",
+       [&] {
+         auto& drop = Emitter(Object("Drop", {0.1f, 0.3f, 0}), {.capacity = 1, .particleRadius = kR});
+         drop.EmitAt({0.1f, 0.1f, 0}, {});
+       },
+       true},
+      {"the gravity changes", [&] { solver.gravity = {0, -9.0f, 0}; }, true},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 600 && solver.steppedParticleCount() > 0; ++i) Frames(1);
+    ASSERT_EQ(solver.steppedParticleCount(), 0) << "settled before: " << c.what;
+    c.act();
+    Frames(1);
+    EXPECT_EQ(solver.steppedParticleCount() >= e.particleCount(), c.wakes) << c.what;
+  }
+}
+
+TEST(FluidPaths, BothSolverPathsSettleAPourAlike) {
+  // The first, plain path (quaternions per contact, no culling, no sleeping) and the current one
+  // round differently, so their particles part ways in a splash; the settled liquid must not.
+  auto pour = [](engine::World& w, bool reference) -> engine::FluidEmitter& {
+    engine::FluidSolver::Of(w).referencePath = reference;
+    w.CreateObject("Table").AddComponent<engine::FluidColliderPlane>();
+    w.CreateObject("Cup").AddComponent<engine::FluidColliderCup>();
+    engine::GameObject& bottle = w.CreateObject("Bottle");
+    bottle.transform().SetPosition({0.005f, 0.15f, 0});
+    bottle.transform().SetEulerAngles({180, 0, 0});
+    return FluidWorld::AddEmitter(bottle, {.capacity = 150, .emissionRate = 120, .speed = 0.3f});
+  };
+  engine::World a, b;
+  engine::FluidEmitter& current = pour(a, false);
+  engine::FluidEmitter& plain = pour(b, true);
+  for (int i = 0; i < 240; ++i) {
+    a.Step(kFrame);
+    b.Step(kFrame);
+  }
+  ASSERT_EQ(current.particleCount(), plain.particleCount());
+  auto centre = [](const engine::FluidEmitter& e) {
+    Vec3 sum{};
+    for (Vec3 p : e.positions()) sum += p;
+    return sum / static_cast<float>(e.particleCount());
+  };
+  auto top = [](const engine::FluidEmitter& e) {
+    float y = 0;
+    for (Vec3 p : e.positions()) y = std::max(y, p.y);
+    return y;
+  };
+  EXPECT_LT((centre(current) - centre(plain)).Length(), 0.5e-3f);  // a tenth of a radius
+  EXPECT_NEAR(top(current), top(plain), 2e-3f);
 }
 
 TEST(FluidDeterminism, SameSceneSameLiquid) {
