@@ -218,7 +218,35 @@ void TweenSystem::To4(std::uint32_t i, float* v) const {
 
 void TweenSystem::SetFrom4(std::uint32_t i, const float* v) {
   std::copy(v, v + 3, hot_[i].from);
-  warm_[i].fromW = v[3];
+  Warm& w = warm_[i];
+  w.fromW = v[3];
+  if (!w.rotation) return;
+  // The arc between the two rotations, once: each update then costs one sine and cosine.
+  const Hot& h = hot_[i];
+  float d = h.from[0] * h.to[0] + h.from[1] * h.to[1] + h.from[2] * h.to[2] + w.fromW * w.toW;
+  w.arcFlip = d < 0;
+  d = std::fabs(d);
+  w.arcLinear = d > 0.9995f;
+  w.arcCos = d;
+  w.arcTheta = std::acos(std::min(d, 1.0f));
+  w.arcInvSin = w.arcLinear ? 0.0f : 1.0f / std::sin(w.arcTheta);
+}
+
+// Quat::SlerpUnclamped(from, to, e) with the arc worked out in SetFrom4.
+inline Quat TweenSystem::Slerp(const Hot& h, const Warm& w, float e) {
+  const Quat a{h.from[0], h.from[1], h.from[2], w.fromW};
+  Quat b{h.to[0], h.to[1], h.to[2], w.toW};
+  if (w.arcFlip) b = {-b.x, -b.y, -b.z, -b.w};
+  if (w.arcLinear) {
+    return Quat{a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e, a.w + (b.w - a.w) * e}
+        .Normalized();
+  }
+  const float angle = e * w.arcTheta;
+  const float sn = std::sin(angle), cs = std::cos(angle);
+  // sin((1 - e) theta) / sin(theta) and sin(e theta) / sin(theta).
+  const float wa = cs - w.arcCos * sn * w.arcInvSin;
+  const float wb = sn * w.arcInvSin;
+  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
 }
 
 void TweenSystem::ApplyEnd(std::uint32_t i) {
@@ -301,7 +329,7 @@ TweenSystem::Progress TweenSystem::Goto(std::uint32_t i, double x) {
   From4(i, from);
   To4(i, to);
   if (w->rotation) {
-    Quat r = Quat::SlerpUnclamped({from[0], from[1], from[2], from[3]}, {to[0], to[1], to[2], to[3]}, e);
+    Quat r = Slerp(*h, *w, e);
     v[0] = r.x, v[1] = r.y, v[2] = r.z, v[3] = r.w;
   } else {
     for (int k = 0; k < h->dims && k < 4; ++k) v[k] = from[k] + (to[k] - from[k]) * e;
@@ -316,7 +344,7 @@ inline bool TweenSystem::ApplyRunning(std::uint32_t i, double t) {
   const float e = EasedProgress(h, t);
   float v[4];
   if (w.rotation) {
-    Quat r = Quat::SlerpUnclamped({h.from[0], h.from[1], h.from[2], w.fromW}, {h.to[0], h.to[1], h.to[2], w.toW}, e);
+    Quat r = Slerp(h, w, e);
     v[0] = r.x, v[1] = r.y, v[2] = r.z, v[3] = r.w;
   } else {
     for (int k = 0; k < 3; ++k) v[k] = h.from[k] + (h.to[k] - h.from[k]) * e;

@@ -150,7 +150,11 @@ class TweenSystem {
     void (*read)(void*, float*) = nullptr;
     std::uint32_t generation = 0;
     float fromW = 0, toW = 0;
+    // A rotation's arc from `from` to `to`, set with `from`: the angle, its cosine, 1 / its sine.
+    float arcTheta = 0, arcCos = 1, arcInvSin = 0;
     bool rotation = false;
+    bool arcFlip = false;    // `to` is taken negated, for the shorter way round
+    bool arcLinear = true;   // so close that a normalised straight blend serves
   };
   struct SeqItem {
     float at;
@@ -176,6 +180,7 @@ class TweenSystem {
   Progress Goto(std::uint32_t i, double x);
   static float EasedProgress(const Hot& h, double t);
   static void WriteTransform(const Hot& h, float e);
+  static Quat Slerp(const Hot& h, const Warm& w, float e);
   // Writes a running tween that is not a transform's through its apply function, t seconds past
   // its delay; false when that failed (the failure reported) or found its target dead.
   bool ApplyRunning(std::uint32_t i, double t);
