@@ -134,7 +134,10 @@ void BM_FluidStep(benchmark::State& state, bool swing) {
   }
   Report(state, count, allocations.Count());
   if (scene.emitter->particleCount() != count) state.SkipWithError("particles were lost");
-  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) reference.Frame(swing);  // catch up
+  // The swinging cups must stand alike before the shapes are compared; liquid at rest needs no
+  // catching up (and the measured loop ran far more frames than the plain path could in time).
+  if (swing)
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) reference.Frame(swing);
   const int frames = 120;
   const double current = Time(scene, frames, swing);
   const double plain = Time(reference, frames, swing);

@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#if SILLAGE_HAVE_TWEENY
 #include <tweeny/tweeny.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -108,6 +110,7 @@ BENCHMARK(BM_DelayedCallChurn)->Arg(10000);
 // measured in turns after the measured loop, best of five rounds each (above 1: we are faster); bytes_per_tween is
 // the heap in use per tween (glibc's count, so the tween storage's growth slack included).
 
+#if SILLAGE_HAVE_TWEENY
 namespace tweeny_peer {
 
 constexpr int kFrameMs = 17;  // tweeny steps in whole milliseconds
@@ -303,5 +306,6 @@ BENCHMARK_CAPTURE(BM_VsTweenyTransform, Position, false)->Arg(1000)->Arg(10000);
 BENCHMARK_CAPTURE(BM_VsTweenyTransform, Rotation, true)->Arg(1000)->Arg(10000);
 
 }  // namespace tweeny_peer
+#endif
 
 }  // namespace
