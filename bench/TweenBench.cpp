@@ -108,7 +108,8 @@ BENCHMARK(BM_DelayedCallChurn)->Arg(10000);
 // peer steps its tweens by the frame's milliseconds, turns each round at either end and writes
 // the value to the same kind of target. vs_tweeny is the peer's time per frame over ours,
 // measured in turns after the measured loop, best of five rounds each (above 1: we are faster); bytes_per_tween is
-// the heap in use per tween (glibc's count, so the tween storage's growth slack included).
+// the heap in use per tween (glibc's count), both kept in growing arrays, so each side's growth
+// slack is included.
 
 #if SILLAGE_HAVE_TWEENY
 namespace tweeny_peer {
@@ -168,7 +169,6 @@ void BM_VsTweenyFloatProperty(benchmark::State& state) {
   const double bytesOurs = static_cast<double>(HeapInUse() - heap) / count;
   heap = HeapInUse();
   std::vector<tweeny::tween<float>> peers;
-  peers.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
     peers.push_back(tweeny::from(1.0f).to(0.0f).during(DurationMs(i)).via(tweeny::easing::quadraticOut));
   const double bytesTheirs = static_cast<double>(HeapInUse() - heap) / count;
@@ -208,7 +208,6 @@ void BM_VsTweenyGetterSetter(benchmark::State& state) {
   const double bytesOurs = static_cast<double>(HeapInUse() - heap) / count;
   heap = HeapInUse();
   std::vector<tweeny::tween<float>> peers;
-  peers.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     float* v = &peerValues[static_cast<std::size_t>(i)];
     peers.push_back(tweeny::from(0.0f).to(1.0f).during(DurationMs(i)).via(tweeny::easing::quadraticOut));
@@ -260,8 +259,6 @@ void BM_VsTweenyTransform(benchmark::State& state, bool rotation) {
   heap = HeapInUse();
   std::vector<tweeny::tween<float, float, float>> moves;
   std::vector<tweeny::tween<float, float, float, float>> turns;
-  moves.reserve(static_cast<std::size_t>(count));
-  turns.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     if (rotation) {
       turns.push_back(tweeny::from(0.0f, 0.0f, 0.0f, 1.0f)

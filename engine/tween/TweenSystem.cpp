@@ -81,17 +81,16 @@ std::uint32_t TweenSystem::Allocate() {
     warm_.emplace_back();
     cold_.emplace_back();
   }
-  std::uint32_t gen = warm_[i].generation + 1;
+  std::uint32_t gen = hot_[i].generation + 1;
   hot_[i] = Hot{};
   warm_[i] = Warm{};
-  warm_[i].generation = gen;
+  hot_[i].generation = gen;
   hot_[i].flags = kAlive;
   Cold& c = cold_[i];
   c.onComplete = nullptr;
   c.lifeHold.reset();
   c.identity = nullptr;
-  c.getter = nullptr;
-  c.setter = nullptr;
+  ReleaseAccessor(c);
   c.items.clear();
   c.lastAt = 0;
   c.seqLoop = 0;
@@ -112,14 +111,13 @@ void TweenSystem::Free(std::uint32_t i) {
   hot_[i].flags = listed ? kListed : 0;
   cold_[i].onComplete = nullptr;
   cold_[i].lifeHold.reset();
-  cold_[i].getter = nullptr;
-  cold_[i].setter = nullptr;
+  ReleaseAccessor(cold_[i]);
   cold_[i].items.clear();
   if (!listed) free_.push_back(i);
 }
 
 bool TweenSystem::Valid(const Tween& t) const {
-  return t.sys_ == this && t.index_ < hot_.size() && warm_[t.index_].generation == t.gen_ &&
+  return t.sys_ == this && t.index_ < hot_.size() && hot_[t.index_].generation == t.gen_ &&
          (hot_[t.index_].flags & kAlive);
 }
 
@@ -150,24 +148,42 @@ Tween TweenSystem::Create(const TweenProperty& p, void* target, const Object* ow
   cold_[i].identity = owner;
   h.flags |= kListed;
   active_.push_back(i);
-  return Tween(this, i, w.generation);
+  return Tween(this, i, h.generation);
 }
 
 Tween TweenSystem::To(std::function<float()> getter, std::function<void(float)> setter, float to,
                       float duration, const Object* owner) {
   static const TweenProperty kAccessor{[](void* self, const float* v) {
-                                         auto* c = static_cast<Cold*>(self);
-                                         if (c->setter) c->setter(v[0]);
+                                         auto* a = static_cast<Accessor*>(self);
+                                         if (a->setter) a->setter(v[0]);
                                        },
                                        [](void* self, float* v) {
-                                         auto* c = static_cast<Cold*>(self);
-                                         v[0] = c->getter ? c->getter() : 0.0f;
+                                         auto* a = static_cast<Accessor*>(self);
+                                         v[0] = a->getter ? a->getter() : 0.0f;
                                        },
                                        1, false};
-  Tween t = Create(kAccessor, nullptr, owner, &to, duration);
-  cold_[t.index_].getter = std::move(getter);
-  cold_[t.index_].setter = std::move(setter);
+  std::uint32_t k;
+  if (!freeAccessors_.empty()) {
+    k = freeAccessors_.back();
+    freeAccessors_.pop_back();
+  } else {
+    k = static_cast<std::uint32_t>(accessors_.size());
+    accessors_.emplace_back();
+  }
+  accessors_[k].getter = std::move(getter);
+  accessors_[k].setter = std::move(setter);
+  Tween t = Create(kAccessor, &accessors_[k], owner, &to, duration);
+  cold_[t.index_].accessor = static_cast<std::int32_t>(k);
   return t;
+}
+
+void TweenSystem::ReleaseAccessor(Cold& c) {
+  if (c.accessor < 0) return;
+  auto k = static_cast<std::uint32_t>(c.accessor);
+  c.accessor = -1;
+  accessors_[k].getter = nullptr;
+  accessors_[k].setter = nullptr;
+  freeAccessors_.push_back(k);
 }
 
 Tween TweenSystem::DelayedCall(float seconds, std::function<void()> callback, bool ignoreTimeScale) {

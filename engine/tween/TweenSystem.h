@@ -139,6 +139,7 @@ class TweenSystem {
     LoopType loopType = LoopType::Restart;
     std::uint8_t kind = 0;  // a transform property the tween step writes directly, or 0
     std::uint8_t dims = 0;
+    std::uint32_t generation = 0;  // of the slot, against stale handles (in what was padding)
     void* target = nullptr;
     float from[3] = {0, 0, 0};  // the fourth value (a rotation's w) is in Warm
     float to[3] = {0, 0, 0};
@@ -148,7 +149,6 @@ class TweenSystem {
     const Liveness* life = nullptr;
     void (*apply)(void*, const float*) = nullptr;
     void (*read)(void*, float*) = nullptr;
-    std::uint32_t generation = 0;
     float fromW = 0, toW = 0;
     // A rotation's arc from `from` to `to`, set with `from`: the angle, its cosine, 1 / its sine.
     float arcTheta = 0, arcCos = 1, arcInvSin = 0;
@@ -162,15 +162,19 @@ class TweenSystem {
     std::function<void()> callback;
     bool fired = false;
   };
+  // A getter/setter tween's functions, apart from Cold so that other tweens do not carry them.
+  struct Accessor {
+    std::function<float()> getter;
+    std::function<void(float)> setter;
+  };
   struct Cold {
     std::function<void()> onComplete;
     std::shared_ptr<Liveness> lifeHold;
     const void* identity = nullptr;
-    std::function<float()> getter;
-    std::function<void(float)> setter;
+    std::int32_t accessor = -1;  // its getter and setter in accessors_, or -1
     std::vector<SeqItem> items;
     float lastAt = 0;
-    std::int64_t seqLoop = 0;  // the loop of a sequence that its members have reached
+    std::int32_t seqLoop = 0;  // the loop of a sequence that its members have reached
   };
 
   std::uint32_t Allocate();
@@ -201,6 +205,7 @@ class TweenSystem {
   // Ends tween i: end value and callbacks when `complete`; frees it unless it is a child.
   void Finish(std::uint32_t i, bool complete);
   void RunCallback(std::function<void()> cb, const char* handler);
+  void ReleaseAccessor(Cold& c);
   void Adopt(std::uint32_t seq, std::uint32_t child, float at);
   // One play of tween i (a sequence: its members' span), delay and loops excluded.
   float OneLoop(std::uint32_t i) const;
@@ -209,7 +214,9 @@ class TweenSystem {
   World& world_;
   std::vector<Hot> hot_;
   std::vector<Warm> warm_;
-  std::deque<Cold> cold_;  // a deque: a running getter or setter lives here while tweens are created
+  std::deque<Cold> cold_;
+  std::deque<Accessor> accessors_;  // a deque: a running getter or setter lives here while tweens are created
+  std::vector<std::uint32_t> freeAccessors_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> active_;
   bool updating_ = false;
