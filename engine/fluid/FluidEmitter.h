@@ -113,6 +113,7 @@ class FluidEmitter : public Behaviour {
     int emitted = 0;
     std::size_t count = 0;
     float radius = 0;
+    float frame = 0;  // the solver's frame (capped delta)
     Vec3 lo{}, hi{};  // the particles' bounds
   } sleep_;
 };

@@ -257,8 +257,8 @@ void FluidSolver::Scatter() {
     }
     // A fixed point of the step: it began and ended the frame at rest in the same place, in or
     // out of its stream alike, so stepping it again would give the same again.
-    const bool same = x == was && v == Vec3{} && e.velocities_[slot_[i]] == Vec3{} &&
-                      stream_[i] == e.inStream_[slot_[i]];
+    const bool same =
+        x == was && v == Vec3{} && e.velocities_[slot_[i]] == Vec3{} && stream_[i] == e.inStream_[slot_[i]];
     settled_[owner_[i]] &= static_cast<std::uint8_t>(same);
     e.positions_[slot_[i]] = x;
     e.velocities_[slot_[i]] = v;
@@ -587,13 +587,17 @@ float Distance2(Vec3 at, Vec3 lo, Vec3 hi) {
 }
 
 bool Overlap(Vec3 alo, Vec3 ahi, Vec3 blo, Vec3 bhi) {
-  return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
+  return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z &&
+         blo.z <= ahi.z;
 }
 
 }  // namespace
 
 void FluidSolver::Wake(float frame) {
-  const Conditions now{colliderEpoch_, frame, gravity, iterations};
+  const Conditions now{colliderEpoch_, gravity, iterations};
+  auto substeps = [](float f) {
+    return std::clamp(static_cast<int>(std::ceil(f / kMaxSubstep - 1e-4f)), 1, kMaxSubsteps);
+  };
   const bool same = !referencePath && now == slept_;
   slept_ = now;
   bool anyAsleep = false;
@@ -602,7 +606,9 @@ void FluidSolver::Wake(float frame) {
     FluidEmitter::Sleep& s = e.sleep_;
     if (!s.asleep) continue;
     const float r = std::isfinite(e.particleRadius) ? e.particleRadius : -1.0f;
-    s.asleep = same && e.emitted_ == s.emitted && e.positions_.size() == s.count && r == s.radius;
+    const bool similar =
+        frame <= 1.25f * s.frame && frame >= 0.8f * s.frame && substeps(frame) == substeps(s.frame);
+    s.asleep = same && similar && e.emitted_ == s.emitted && e.positions_.size() == s.count && r == s.radius;
     // A collider that moved near the particles (anywhere between its two poses) wakes them.
     for (std::size_t k = 0; s.asleep && k < colliders_.size(); ++k) {
       const FluidCollider& c = *colliders_[k].get();
@@ -613,8 +619,9 @@ void FluidSolver::Wake(float frame) {
         break;
       }
       const Vec3 mid = (c.last_.position + c.now_.position) * 0.5f;
-      const float within = reach + 0.5f * (c.now_.position - c.last_.position).Length() +
-                           2 * std::clamp(s.radius, FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius) * (1 + kPairMargin);
+      const float within =
+          reach + 0.5f * (c.now_.position - c.last_.position).Length() +
+          2 * std::clamp(s.radius, FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius) * (1 + kPairMargin);
       if (!(Distance2(mid, s.lo, s.hi) > within * within)) s.asleep = false;
     }
     anyAsleep = anyAsleep || s.asleep;
@@ -631,13 +638,15 @@ void FluidSolver::Wake(float frame) {
         lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
         hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
       }
-      const float ra = std::clamp(std::isfinite(a->particleRadius) ? a->particleRadius : FluidEmitter::kMinRadius,
-                                  FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
+      const float ra =
+          std::clamp(std::isfinite(a->particleRadius) ? a->particleRadius : FluidEmitter::kMinRadius,
+                     FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
       for (auto& b : emitters_) {
         FluidEmitter::Sleep& s = b->sleep_;
         if (!s.asleep) continue;
         const float m =
-            travel + (ra + std::clamp(s.radius, FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius)) * (1 + kPairMargin);
+            travel + (ra + std::clamp(s.radius, FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius)) *
+                         (1 + kPairMargin);
         const Vec3 grow{m, m, m};
         if (!Finite(lo) || !Finite(hi) || Overlap(lo - grow, hi + grow, s.lo, s.hi)) {
           s.asleep = false;
@@ -658,6 +667,7 @@ void FluidSolver::Sleep() {
     s.emitted = e.emitted_;
     s.count = e.positions_.size();
     s.radius = std::isfinite(e.particleRadius) ? e.particleRadius : -1.0f;
+    s.frame = frame_;
     s.lo = s.hi = e.positions_[0];
     for (const Vec3& q : e.positions_) {
       s.lo = {std::min(s.lo.x, q.x), std::min(s.lo.y, q.y), std::min(s.lo.z, q.z)};

@@ -26,8 +26,9 @@
 // Sleeping liquid: an emitter whose particles all started and ended a frame at rest in the same
 // place has reached a fixed point of the step, so later frames would give the same
 // particles again. It sleeps: the step leaves it out until something that could change that
-// happens: it gains or loses particles, its radius changes, the frame's delta, the gravity or
-// the passes change, a collider is added or removed, a collider near its particles moves, turns
+// happens: it gains or loses particles, its radius changes, the gravity or the passes change,
+// the frame's delta strays more than a quarter from the one it fell asleep under (or needs
+// another number of substeps; a window's deltas jitter a little), a collider is added or removed, a collider near its particles moves, turns
 // or is rescaled, or awake liquid comes within reach. A sleeping emitter alone in the world is
 // left exactly as stepping it would leave it; next to awake liquid, leaving it out only changes
 // the order the others' pairs are solved in (rounding, well under a micrometre).
@@ -153,7 +154,6 @@ class FluidSolver {
   std::uint64_t colliderEpoch_ = 0;
   struct Conditions {
     std::uint64_t colliderEpoch = ~std::uint64_t{0};
-    float frame = 0;
     Vec3 gravity{};
     int iterations = 0;
     bool operator==(const Conditions&) const = default;

@@ -180,6 +180,7 @@ TEST_F(FluidCup, SleepingLiquidWakesForWhatCouldMoveItOnly) {
     const char* what;
     std::function<void()> act;
     bool wakes;
+    double frame = kFrame;  // the delta of the frame after the act
   };
   const Case cases[] = {
       {"a collider far away moves", [&] { far.transform().SetPosition({3.2f, 0.5f, 0}); }, false},
@@ -192,12 +193,14 @@ TEST_F(FluidCup, SleepingLiquidWakesForWhatCouldMoveItOnly) {
        },
        true},
       {"the gravity changes", [&] { solver.gravity = {0, -9.0f, 0}; }, true},
+      {"a frame 5% shorter (the same substeps)", [] {}, false, kFrame * 0.95},
+      {"a frame twice as long", [] {}, true, kFrame * 2},
   };
   for (const Case& c : cases) {
     for (int i = 0; i < 600 && solver.steppedParticleCount() > 0; ++i) Frames(1);
     ASSERT_EQ(solver.steppedParticleCount(), 0) << "settled before: " << c.what;
     c.act();
-    Frames(1);
+    world.Step(c.frame);
     EXPECT_EQ(solver.steppedParticleCount() >= e.particleCount(), c.wakes) << c.what;
   }
 }
