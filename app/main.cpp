@@ -1,7 +1,8 @@
 #include "app/Cli.h"
-#include "app/window/Windowed.h"
+#include "app/WindowLauncher.h"
 
+// Headless runs happen here; a window or a screenshot execs `sillage-window`.
 int main(int argc, char** argv) {
-  sillage::InstallWindowRunner();
+  sillage::InstallWindowLauncher(sillage::WindowExecutableNextToSelf(), argv);
   return sillage::RunCommandLine(argc, argv);
 }

@@ -12,6 +12,8 @@
 
 #include "app/Cli.h"
 #include "app/Headless.h"
+#include "app/WindowLauncher.h"
+#include "app/WindowRun.h"
 
 namespace {
 
@@ -266,6 +268,39 @@ TEST_F(HeadlessTest, WithoutAWindowTheBuiltInPlayerPlaysUnlessTold) {
   Outcome told = Sillage({"--autoplay", "fail", "--data-dir", Data()});
   EXPECT_EQ(told.err.find("--autoplay success"), std::string::npos) << told.err;
   EXPECT_NE(told.out.find("level 1 (record 1): fail after"), std::string::npos) << told.out;
+}
+
+// The launcher's runner when `sillage-window` cannot be started: a window request plays headless
+// with the built-in player, a screenshot is an error; neither leaves the process.
+TEST_F(HeadlessTest, AMissingWindowExecutableFallsBackToHeadless) {
+  char arg0[] = "sillage";
+  char* argv[] = {arg0, nullptr};
+  sillage::InstallWindowLauncher(dir_ / "no-such-dir" / sillage::kWindowExecutable, argv);
+  Outcome played = Sillage({"--data-dir", Data()});
+  Outcome shot = Sillage({"--data-dir", Data(), "--screenshot", (dir_ / "a.png").string()});
+  sillage::SetWindowRunner({});
+  EXPECT_EQ(played.code, 0) << played.err;
+  EXPECT_NE(played.err.find("no-such-dir"), std::string::npos) << played.err;
+  EXPECT_NE(played.err.find("--autoplay success"), std::string::npos) << played.err;
+  EXPECT_NE(played.out.find("level 0 (record 0): success after"), std::string::npos) << played.out;
+  EXPECT_EQ(shot.code, 1);
+  EXPECT_NE(shot.err.find("no renderer"), std::string::npos) << shot.err;
+  EXPECT_FALSE(fs::exists(dir_ / "a.png"));
+}
+
+// The shipped `sillage` loads no window, sound or GL library: they come with `sillage-window`.
+TEST_F(HeadlessTest, TheHeadlessExecutableLoadsNoWindowOrGlLibrary) {
+  const std::string command = std::string("LD_TRACE_LOADED_OBJECTS=1 '") + SILLAGE_BINARY + "' 2>&1";
+  std::string libs;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, p)) libs += buffer;
+    pclose(p);
+  }
+  ASSERT_NE(libs.find("libstdc++"), std::string::npos) << libs;
+  for (const char* name : {"libSDL2", "libGLES", "libEGL", "libGL.", "libX11", "libasound"})
+    EXPECT_EQ(libs.find(name), std::string::npos) << name << " in\n" << libs;
+  EXPECT_TRUE(fs::exists(fs::path(SILLAGE_BINARY).parent_path() / sillage::kWindowExecutable));
 }
 
 TEST_F(HeadlessTest, ScriptParsing) {
