@@ -10,6 +10,8 @@ namespace sillage {
 
 // The name of the executable with the renderer, looked up next to the running one.
 inline constexpr const char* kWindowExecutable = "sillage-window";
+// The art baked at build time, beside the executables.
+inline constexpr const char* kArtPack = "art.pack";
 
 // Installs a window runner that execs `windowExe` with `argv`; `argv` must stay alive (main's).
 void InstallWindowLauncher(std::filesystem::path windowExe, char** argv);

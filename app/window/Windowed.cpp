@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include "app/WindowLauncher.h"
+#include "art/Painted.h"
 #include "audio/SdlAudio.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
@@ -120,6 +122,8 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
 ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, std::ostream& out,
                        std::ostream& err) {
   const bool shot = !request.screenshotFile.empty();
+  // The art is read (or painted) in the background while the window opens; the renderer waits for it.
+  art::StartPainting(WindowExecutableNextToSelf().parent_path() / kArtPack);
   // No X server needed for a picture: SDL's offscreen driver gives a GL context of its own.
   if (shot) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   window::WindowOptions wo;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/Painted.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
 #include "engine/services/Audio.h"
@@ -127,6 +128,7 @@ GameRenderer::~GameRenderer() = default;
 void GameRenderer::Render(engine::World& world, int w, int h) {
   w = std::max(w, 1);
   h = std::max(h, 1);
+  ArtWorkCounter() = {};
   scene_.Render(world, w, h);
   glError_ = scene_.lastGlError();
   TakeGlError();
@@ -136,6 +138,15 @@ void GameRenderer::Render(engine::World& world, int w, int h) {
   cues_->Draw(world, w, h);
   const std::string late = TakeGlError();
   if (glError_.empty() && !late.empty()) glError_ = late + " (interface or screen cues)";
+  // After the first frame, the pictures not shown yet go up a few at a time.
+  if (frames_++ > 0 && !artDone_ && art::PaintsAhead()) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(static_cast<int>(kArtMillisecondsPerFrame * 1000));
+    const bool sceneDone = scene_.PreloadStep(deadline);
+    // The interface's turn once the scene's are all up and time is left.
+    artDone_ = sceneDone && (std::chrono::steady_clock::now() >= deadline ? false : ui_->PreloadStep(deadline));
+  }
+  art_ = ArtWorkCounter();
 }
 
 void GameRenderer::Pointer(float x, float y, bool pressed, int w, int h) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/SceneRenderer.h"
+#include "render/TextureUpload.h"
 
 namespace engine {
 class World;
@@ -32,6 +33,13 @@ class GameRenderer {
   void Pointer(float x, float y, bool pressed, int framebufferWidth, int framebufferHeight);
 
   const SceneStats& sceneStats() const { return scene_.stats(); }
+  // Textures made from generated art in the last Render, the between-frame uploads included:
+  // the first frame makes what it shows, each later one at most about kArtMillisecondsPerFrame
+  // of the rest until every picture is on the GPU, so no frame later stalls on a picture.
+  const ArtWork& lastArtWork() const { return art_; }
+  bool allArtUploaded() const { return artDone_; }
+  static constexpr double kArtMillisecondsPerFrame = 1.0;
+
   // The GL errors of the last frame, scene and interface ("" when none).
   const std::string& lastGlError() const { return glError_; }
 
@@ -41,6 +49,9 @@ class GameRenderer {
   std::unique_ptr<InterfaceRenderer> ui_;
   std::unique_ptr<Cues> cues_;
   std::string glError_;
+  ArtWork art_;
+  int frames_ = 0;
+  bool artDone_ = false;
 };
 
 }  // namespace render

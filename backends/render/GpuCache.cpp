@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "art/GeneratedImages.h"
+#include "art/Painted.h"
+#include "render/TextureUpload.h"
 
 namespace render {
 
@@ -52,27 +53,36 @@ TextureCache::~TextureCache() {
 
 GLuint TextureCache::Get(const std::string& name) {
   if (auto it = textures_.find(name); it != textures_.end()) return it->second;
-  art::Image image;
-  if (name.empty())
-    image = {1, 1, {255, 255, 255, 255}};
-  else
-    image = art::Generate(name);
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgba.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
-    image = {1, 1, {255, 0, 255, 255}};
+  ArtWorkTimer timer;
+  static const art::Image white{1, 1, {255, 255, 255, 255}}, broken{1, 1, {255, 0, 255, 255}};
+  const art::Image* picture = name.empty() ? &white : &art::Painted(name);
+  if (picture->width <= 0 || picture->height <= 0 ||
+      picture->rgba.size() < static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 4)
+    picture = &broken;
+  const art::Image& image = *picture;
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  UploadMipmapped(image.width, image.height, image.rgba.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   textures_.emplace(name, t);
   return t;
+}
+
+}  // namespace render
+
+namespace render {
+
+bool TextureCache::PreloadStep(std::chrono::steady_clock::time_point deadline) {
+  static const std::vector<std::string> names = art::KnownNames();
+  do {
+    if (preloaded_ >= names.size()) return true;
+    Get(names[preloaded_++]);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return preloaded_ >= names.size();
 }
 
 }  // namespace render

@@ -2,6 +2,7 @@
 // GL objects made once and kept: the vertex buffers of procedural meshes (by shape) and the
 // textures of generated images (by name). Both need the GL context current for their whole life.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,9 +43,14 @@ class TextureCache {
   // The texture of a generated image ("" gives plain white), repeating, mipmapped.
   GLuint Get(const std::string& name);
   GLuint White() { return Get(""); }
+  // Uploads generated images not yet asked for, one after another until `deadline` has passed
+  // (at least one); true once every known image is uploaded. Called between frames, so that no
+  // later frame waits for a picture.
+  bool PreloadStep(std::chrono::steady_clock::time_point deadline);
 
  private:
   std::unordered_map<std::string, GLuint> textures_;
+  std::size_t preloaded_ = 0;  // KnownNames() before this index are uploaded
 };
 
 }  // namespace render

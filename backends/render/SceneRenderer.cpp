@@ -780,6 +780,9 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::Render(engine::World& world, int w, int h) {
   impl_->Render(world, std::max(w, 1), std::max(h, 1));
 }
+bool SceneRenderer::PreloadStep(std::chrono::steady_clock::time_point deadline) {
+  return impl_->textures.PreloadStep(deadline);
+}
 const SceneStats& SceneRenderer::stats() const { return impl_->stats; }
 const std::string& SceneRenderer::lastGlError() const { return impl_->glError; }
 

@@ -16,6 +16,7 @@
 // Needs the GL context current for its whole life. Content it cannot draw (a mesh renderer
 // without a mesh, an unknown shape) draws a placeholder and warns once in the world's log.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ class SceneRenderer {
   // Clears the framebuffer and draws the scene. Also sets the world's Screen to the size, so
   // that taps and screen conversions agree with the picture.
   void Render(engine::World& world, int framebufferWidth, int framebufferHeight);
+
+  // Uploads textures of generated images not drawn yet until `deadline`; true when all are.
+  bool PreloadStep(std::chrono::steady_clock::time_point deadline);
 
   const SceneStats& stats() const;
   // The GL errors of the last frame ("" when none).

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "art/GeneratedImages.h"
+#include "art/Painted.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/Ui.h"
 #include "render/Gl.h"
+#include "render/TextureUpload.h"
 #include "render/Shader.h"
 #include "render/ui/TextRenderer.h"
 
@@ -102,6 +104,7 @@ struct InterfaceRenderer::Impl {
   GLint uViewport = -1, uTexture = -1, uCoverageOnly = -1;
   TextRenderer text;
   std::map<std::string, SpriteTexture> sprites;
+  std::size_t preloaded = 0;  // art::KnownNames() before this index are uploaded
   std::vector<Vertex> batch;
   GLuint batchTexture = 0;
   bool batchCoverage = false;
@@ -157,7 +160,11 @@ struct InterfaceRenderer::Impl {
 
   const SpriteTexture& Sprite(const std::string& name) {
     if (auto it = sprites.find(name); it != sprites.end()) return it->second;
-    art::Image image = art::Generate(name);
+    ArtWorkTimer timer;
+    art::Image image = art::Painted(name);
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+      image = {1, 1, {255, 0, 255, 255}};
     // Premultiplied on upload (see the fragment shader).
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
       const unsigned a = image.rgba[i + 3];
@@ -169,10 +176,7 @@ struct InterfaceRenderer::Impl {
     s.slice = art::SliceBorder(name);
     glGenTextures(1, &s.id);
     glBindTexture(GL_TEXTURE_2D, s.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadMipmapped(s.width, s.height, image.rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -438,6 +442,16 @@ void InterfaceRenderer::SetPointer(engine::Vec2 canvasPoint, bool pressed) {
 void InterfaceRenderer::ClearPointer() {
   impl_->hasPointer = false;
   impl_->pressed = false;
+}
+
+bool InterfaceRenderer::PreloadStep(std::chrono::steady_clock::time_point deadline) {
+  static const std::vector<std::string> names = art::KnownNames();
+  if (!impl_->shader) return true;
+  do {
+    if (impl_->preloaded >= names.size()) return true;
+    impl_->Sprite(names[impl_->preloaded++]);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return impl_->preloaded >= names.size();
 }
 
 bool InterfaceRenderer::fontsLoaded() const { return impl_->text.loaded(); }

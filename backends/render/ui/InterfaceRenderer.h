@@ -18,6 +18,7 @@
 // The window turns its pointer positions into them with CanvasPointFromWindow, and tells the
 // renderer where the pointer is (SetPointer) so that a button under it shows hover and press.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,10 @@ class InterfaceRenderer {
   // drawn lighter (hover) or darker and a little smaller (pressed).
   void SetPointer(engine::Vec2 canvasPoint, bool pressed);
   void ClearPointer();
+
+  // Uploads sprites of generated images not drawn yet until `deadline` (at least one); true
+  // when all are.
+  bool PreloadStep(std::chrono::steady_clock::time_point deadline);
 
   // False when the DejaVu fonts could not be read (labels then draw nothing; one warning).
   bool fontsLoaded() const;

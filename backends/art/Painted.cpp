@@ -1,0 +1,95 @@
+#include "art/Painted.h"
+
+#include "art/Pack.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#include <future>
+#include <thread>
+#define SILLAGE_PAINT_ON_THREADS 1
+#endif
+
+namespace art {
+
+namespace {
+
+struct Store {
+  std::vector<std::string> names = KnownNames();  // sorted
+  std::vector<Image> images = std::vector<Image>(names.size());
+  std::mutex mutex;
+  std::map<std::string, Image> others;  // unknown names and names painted on request
+#ifdef SILLAGE_PAINT_ON_THREADS
+  std::once_flag started;
+  std::shared_future<void> done;
+#endif
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+}  // namespace
+
+void StartPainting(const std::filesystem::path& pack) {
+#ifdef SILLAGE_PAINT_ON_THREADS
+  Store& s = TheStore();
+  std::call_once(s.started, [&s, pack] {
+    s.done = std::async(std::launch::async, [&s, pack] {
+               std::vector<bool> read(s.names.size(), false);
+               if (!pack.empty()) {
+                 std::string error;
+                 if (auto images = ReadPack(pack, error)) {
+                   for (std::size_t i = 0; i < s.names.size(); ++i)
+                     if (auto it = images->find(s.names[i]); it != images->end()) {
+                       s.images[i] = std::move(it->second);
+                       read[i] = true;
+                     }
+                 } else {
+                   engine::Log::Warning(error + "; painting the art instead");
+                 }
+               }
+               std::atomic<std::size_t> next{0};
+               auto work = [&] {
+                 for (std::size_t i; (i = next.fetch_add(1)) < s.names.size();)
+                   if (!read[i]) s.images[i] = Generate(s.names[i]);
+               };
+               const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+               std::vector<std::thread> workers;
+               for (unsigned k = 1; k < std::min(cores, 8u); ++k) workers.emplace_back(work);
+               work();
+               for (std::thread& t : workers) t.join();
+             }).share();
+  });
+#endif
+}
+
+bool PaintsAhead() {
+#ifdef SILLAGE_PAINT_ON_THREADS
+  return true;
+#else
+  return false;
+#endif
+}
+
+const Image& Painted(const std::string& name) {
+  Store& s = TheStore();
+#ifdef SILLAGE_PAINT_ON_THREADS
+  StartPainting();
+  s.done.wait();
+  if (auto it = std::lower_bound(s.names.begin(), s.names.end(), name); it != s.names.end() && *it == name)
+    return s.images[static_cast<std::size_t>(it - s.names.begin())];
+#endif
+  std::lock_guard lock(s.mutex);
+  auto it = s.others.find(name);
+  if (it == s.others.end()) it = s.others.emplace(name, Generate(name)).first;
+  return it->second;
+}
+
+}  // namespace art

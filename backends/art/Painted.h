@@ -1,0 +1,24 @@
+#pragma once
+// Every generated image made once per process, ahead of the frames that show it: painting a
+// picture takes up to tens of milliseconds, which would stall the frame that first needs it.
+// StartPainting() reads the images from the pack baked at build time or, when that is missing
+// or damaged (with a warning) or lacks an image, paints them on worker threads, in the
+// background; call it early so that this overlaps opening the window and loading content.
+// Painted() waits for that and hands out the picture. Where there are no threads (a browser
+// build without them) each image is painted on first request instead.
+
+#include <filesystem>
+#include <string>
+
+#include "art/GeneratedImages.h"
+
+namespace art {
+
+void StartPainting(const std::filesystem::path& pack = {});
+// Whether StartPainting paints ahead (on threads); when false, renderers upload on first use.
+bool PaintsAhead();
+// The image called `name` (a placeholder for unknown names, as Generate gives). The reference
+// stays valid for the life of the process.
+const Image& Painted(const std::string& name);
+
+}  // namespace art
