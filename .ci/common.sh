@@ -61,8 +61,9 @@ build_preset() {
   cmake --build --preset "$preset" --parallel "$(nproc)" "$@" >&2
 }
 
-# The browser build: Debian's emscripten (offline), the header-only libraries and the fonts it packs.
-SILLAGE_WEB_PACKAGES=(cmake ninja-build emscripten nlohmann-json3-dev libstb-dev fonts-dejavu-core)
+# The browser build: Debian's emscripten (offline), the header-only libraries, the fonts it packs
+# and fontTools to cut them down.
+SILLAGE_WEB_PACKAGES=(cmake ninja-build emscripten nlohmann-json3-dev libstb-dev fonts-dejavu-core python3-fonttools)
 
 # Installs what the browser build needs (python3 serves it); with `browser`, also what its test
 # needs: Debian's Chromium, and Node with npm unless they are on the PATH already.

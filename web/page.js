@@ -12,6 +12,8 @@
   s.events = s.events || [];
   s.logs = s.logs || [];
   s.onFirstFrame = function () {
+    // Milliseconds from the start of the page's navigation to the first frame drawn.
+    s.firstFrameMs = performance.now();
     document.body.classList.add("playing");
   };
   s.onFailure = function (message) {

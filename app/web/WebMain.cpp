@@ -115,7 +115,18 @@ class WebGame {
 
 bool WebGame::Start() {
   std::string error;
-  canvas_ = web::WebCanvas::Open("#canvas", error);
+  // ?pixel-ratio=R sets the most drawing-buffer pixels per CSS pixel (0.5 to 8; default 2).
+  double maxPixelRatio = web::WebCanvas::kDefaultMaxPixelRatio;
+  if (const std::string text = web::Page::Query("pixel-ratio"); !text.empty()) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end && *end == '\0' && value >= 0.5 && value <= 8)
+      maxPixelRatio = value;
+    else
+      web::Page::Log(web::ConsoleLevel::Warning,
+                     "ignoring ?pixel-ratio=" + text + ": not a number from 0.5 to 8; drawing at most 2 pixels per point");
+  }
+  canvas_ = web::WebCanvas::Open("#canvas", error, maxPixelRatio);
   if (!canvas_) {
     web::Page::Log(web::ConsoleLevel::Error, error);
     web::Page::Fail("Sillage cannot start: " + error);

@@ -37,7 +37,7 @@ Store& TheStore() {
 
 }  // namespace
 
-void StartPainting(const std::filesystem::path& pack) {
+void StartPainting([[maybe_unused]] const std::filesystem::path& pack) {
 #ifdef SILLAGE_PAINT_ON_THREADS
   Store& s = TheStore();
   std::call_once(s.started, [&s, pack] {

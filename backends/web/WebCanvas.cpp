@@ -56,9 +56,11 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
 
 }  // namespace
 
-std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::string& error) {
+std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::string& error,
+                                           double maxPixelRatio) {
   std::unique_ptr<WebCanvas> canvas(new WebCanvas);
   canvas->selector_ = selector;
+  canvas->maxRatio_ = maxPixelRatio > 0 && std::isfinite(maxPixelRatio) ? maxPixelRatio : kDefaultMaxPixelRatio;
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -112,6 +114,7 @@ bool WebCanvas::FitToPage() {
   emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
   double dpr = emscripten_get_device_pixel_ratio();
   if (!(dpr > 0) || !std::isfinite(dpr)) dpr = 1;
+  dpr = std::min(dpr, maxRatio_);
   const int w = std::max(1, static_cast<int>(std::lround(cssW * dpr)));
   const int h = std::max(1, static_cast<int>(std::lround(cssH * dpr)));
   ratio_ = cssW > 0 ? w / cssW : dpr;

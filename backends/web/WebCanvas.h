@@ -1,7 +1,8 @@
 #pragma once
 // The page's canvas as the game's screen: a WebGL2 context on it (the OpenGL ES 3.0 subset the
 // renderer is written to), its drawing buffer kept at its CSS size times the device pixel ratio
-// (so a phone's screen is drawn at full sharpness), and its touch and mouse input as pointer
+// up to a limit (2 unless set: a 3x phone at full density would fill three times the pixels of a
+// 2x one for a picture that looks the same at arm's length), and its touch and mouse input as pointer
 // events in drawing-buffer pixels from the top-left, as window::PointerRouter takes them.
 //
 // Touches are each their own pointer (the touch identifier); the mouse is pointer -1. Touch
@@ -26,13 +27,15 @@ class WebCanvas {
  public:
   // The canvas matching `selector` (e.g. "#canvas"). Null with a message when the browser has no
   // WebGL2 (or the canvas is missing).
-  static std::unique_ptr<WebCanvas> Open(const std::string& selector, std::string& error);
+  static std::unique_ptr<WebCanvas> Open(const std::string& selector, std::string& error,
+                                         double maxPixelRatio = kDefaultMaxPixelRatio);
+  static constexpr double kDefaultMaxPixelRatio = 2;
   ~WebCanvas();
   WebCanvas(const WebCanvas&) = delete;
   WebCanvas& operator=(const WebCanvas&) = delete;
 
-  // Sizes the drawing buffer to the canvas's CSS size times the device pixel ratio; true when
-  // the size changed.
+  // Sizes the drawing buffer to the canvas's CSS size times the device pixel ratio (at most the
+  // limit); true when the size changed.
   bool FitToPage();
   int width() const { return width_; }
   int height() const { return height_; }
@@ -52,6 +55,7 @@ class WebCanvas {
   int context_ = 0;
   int width_ = 1, height_ = 1;
   double ratio_ = 1;
+  double maxRatio_ = kDefaultMaxPixelRatio;
   std::vector<PointerEvent> events_;
 };
 

@@ -12,6 +12,7 @@
 //   - the settings gear opens its menu, the sound switch is stored, and after a reload with the
 //     sound off nothing is played;
 //   - after a reload the stored level is the next one;
+//   - on a 3x screen the canvas draws at most 2 pixels per point unless ?pixel-ratio sets it;
 //   - the server sends precompressed files to a client that takes gzip (plain ones otherwise)
 //     with the right content types; the manifest names the app, standalone and portrait, with
 //     its icons;
@@ -83,6 +84,8 @@ try {
   // Corrupt stored settings: a warning, and the game plays from the start.
   await page.goto(url);
   await firstFrame("first load");
+  const cold = await page.evaluate(() => window.sillage.firstFrameMs);
+  check(cold > 0, `the first frame of a first visit came ${Math.round(cold)} ms after navigation began`);
   await page.evaluate(() => window.localStorage.setItem("sillage.settings", "{not json"));
   consoleLines.length = 0;
   await page.goto(url + "?guide=success&seed=5");
@@ -99,6 +102,7 @@ try {
   check(box && box.width === 390 && box.height === 844, `the canvas fills the screen (${JSON.stringify(box)})`);
   const size = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
   check(size[0] === 780 && size[1] === 1688, `the canvas draws at the device pixel ratio (${size})`);
+
 
   // A button that takes presses now: active, bound, faded in.
   const readyButton = async (name, index = 0, timeout = 15000) => {
@@ -336,6 +340,22 @@ try {
         "the page saves the recording as a file");
   writeFileSync(join(outDir, "input.txt"), saved);
   writeFileSync(join(outDir, "console.txt"), consoleLines.join("\n") + "\n");
+
+  // A 3x phone: drawn at 2x unless ?pixel-ratio says otherwise; a bad value is reported.
+  const dense = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
+  const densePage = await dense.newPage();
+  const denseLines = [];
+  densePage.on("console", (m) => denseLines.push(m.text()));
+  for (const [query, want] of [["", [780, 1688]], ["?pixel-ratio=3", [1170, 2532]], ["?pixel-ratio=1", [390, 844]], ["?pixel-ratio=x", [780, 1688]]]) {
+    await densePage.goto(url + query);
+    await densePage
+      .waitForFunction(() => window.sillage && window.sillage.frames > 0, null, { timeout: 15000 })
+      .catch(() => fail(`no frame drawn at 3x with '${query}'`));
+    const got = await densePage.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+    check(got[0] === want[0] && got[1] === want[1], `at 3x with '${query}' the canvas has ${got} pixels`);
+  }
+  check(denseLines.some((l) => l.includes("ignoring ?pixel-ratio=x")), "a bad ?pixel-ratio is reported");
+  await dense.close();
 } catch (e) {
   if (!process.exitCode) {
     console.error("FAIL: " + (e && e.stack ? e.stack : e));

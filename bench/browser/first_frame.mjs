@@ -1,0 +1,66 @@
+// First frame in the browser against a bare WebGL2 page, in Debian's Chromium through
+// playwright-core (tests/browser's copy), each load in a fresh context (nothing cached), both
+// pages interleaved so that machine load hits them alike. Also prints what the site downloads,
+// raw and gzip-compressed.
+// Usage: node bench/browser/first_frame.mjs [RUNS]   (after the web build: build/web/site)
+import { createRequire } from "node:module";
+import { createServer } from "node:http";
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { gzipSync } from "node:zlib";
+import { join, extname, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = join(here, "..", "..");
+const require = createRequire(join(root, "tests", "browser", "package.json"));
+const { chromium } = require("playwright-core");
+const site = join(root, "build", "web", "site");
+const runs = Number(process.argv[2] || 9);
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
+const server = createServer((req, res) => {
+  const path = new URL(req.url, "http://x").pathname;
+  const file = path === "/bare.html" ? join(here, "bare.html") : join(site, path === "/" ? "index.html" : path);
+  try {
+    const body = readFileSync(file);
+    res.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream" });
+    res.end(body);
+  } catch {
+    res.writeHead(404);
+    res.end();
+  }
+}).listen(0, "127.0.0.1");
+await new Promise((r) => server.once("listening", r));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+let total = 0, totalGz = 0;
+console.log("download (bytes, raw and gzip -9):");
+for (const name of readdirSync(site).sort()) {
+  const body = readFileSync(join(site, name));
+  if (!statSync(join(site, name)).isFile()) continue;
+  const gz = gzipSync(body, { level: 9 }).length;
+  total += body.length;
+  totalGz += gz;
+  console.log(`  ${name.padEnd(14)} ${String(body.length).padStart(9)} ${String(gz).padStart(9)}`);
+}
+console.log(`  ${"total".padEnd(14)} ${String(total).padStart(9)} ${String(totalGz).padStart(9)}`);
+
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true });
+const times = { game: [], bare: [] };
+for (let i = 0; i < runs; ++i) {
+  for (const [key, url] of [["game", base], ["bare", base + "bare.html"]]) {
+    const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.sillage && window.sillage.frames > 0 && window.sillage.firstFrameMs > 0, null, { timeout: 30000 });
+    times[key].push(await page.evaluate(() => window.sillage.firstFrameMs));
+    await context.close();
+  }
+}
+await browser.close();
+server.close();
+const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+const game = median(times.game), bare = median(times.bare);
+console.log(`first frame after navigation began, 390x844 at 3x, median of ${runs}:`);
+console.log(`  sillage           ${game.toFixed(0).padStart(6)} ms  ${(game / bare).toFixed(2)}x the peer`);
+console.log(`  bare WebGL2 page  ${bare.toFixed(0).padStart(6)} ms`);
