@@ -27,6 +27,7 @@ def main():
     app, peers = os.path.join(build, "app"), os.path.join(build, "bench")
     sillage, window = os.path.join(app, "sillage"), os.path.join(app, "sillage-window")
     gles, trivial = os.path.join(peers, "startup_peer_gles"), os.path.join(peers, "startup_peer_trivial")
+    libraries = os.path.join(peers, "startup_peer_libraries")
     tmp = tempfile.mkdtemp(prefix="sillage-startup-")
     data = ["--data-dir", os.path.join(tmp, "data")]
     shot, peer_shot = os.path.join(tmp, "a.png"), os.path.join(tmp, "b.png")
@@ -35,10 +36,11 @@ def main():
     groups = [
         ("--version", [("sillage --version", [sillage, "--version"]),
                        ("sillage-window --version (all libraries)", [window, "--version"]),
-                       ("peer: trivial C++ program", [trivial])]),
+                       ("trivial C++ program", [trivial]),
+                       ("peer: trivial, with SQLite and cpp-httplib", [libraries])]),
         ("headless start", [("sillage --headless, one frame", [sillage, "--headless", "--max-seconds", "0.001"] + data),
                             ("the same, all libraries loaded", [window, "--headless", "--max-seconds", "0.001"] + data),
-                            ("peer: trivial C++ program", [trivial])]),
+                            ("peer: trivial, with SQLite and cpp-httplib", [libraries])]),
         ("first frame offscreen 720x1280 (as a PNG)",
          [("sillage --screenshot --at 0", [sillage, "--screenshot", shot, "--at", "0", "--size", "720x1280"] + data),
           ("peer: bare SDL2+GLES --offscreen", [gles, "--offscreen", peer_shot])]),
@@ -46,6 +48,7 @@ def main():
     if env.get("DISPLAY"):
         groups.append(("first frame in a window 720x1280",
                        [("sillage (window), one frame", [sillage, "--max-seconds", "0.001"] + data),
+                        ("sillage-window, started directly", [window, "--max-seconds", "0.001"] + data),
                         ("peer: bare SDL2+GLES window", [gles])]))
     for title, commands in groups:
         times = {name: [] for name, _ in commands}
