@@ -36,8 +36,8 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 let total = 0, totalGz = 0;
 console.log("download (bytes, raw and gzip -9):");
 for (const name of readdirSync(site).sort()) {
+  if (!statSync(join(site, name)).isFile() || name.endsWith(".gz")) continue;  // the server's copies
   const body = readFileSync(join(site, name));
-  if (!statSync(join(site, name)).isFile()) continue;
   const gz = gzipSync(body, { level: 9 }).length;
   total += body.length;
   totalGz += gz;
