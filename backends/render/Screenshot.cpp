@@ -40,7 +40,7 @@ bool WritePng(const std::string& path, const Picture& p, std::string& error) {
   // One fixed row filter and light compression: trying every filter on every row at the highest
   // level took longer than rendering the frame, for files about a fifth smaller.
   stbi_write_force_png_filter = 4;
-  stbi_write_png_compression_level = 4;
+  stbi_write_png_compression_level = 1;
   if (p.width <= 0 || p.height <= 0 ||
       !stbi_write_png(path.c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4)) {
     error = "cannot write the PNG file " + path;
