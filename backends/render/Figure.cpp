@@ -5,6 +5,7 @@
 
 namespace render {
 
+using engine::Bone;
 using engine::Color;
 using engine::Quat;
 using engine::Vec2;
@@ -12,12 +13,17 @@ using engine::Vec3;
 
 namespace {
 
+// Round shapes get enough sides to read smooth (fewer than 13 would be drawn with flat sides).
+constexpr int kRound = 20;
+
 Color Hex(unsigned rgb) {
   return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
           static_cast<float>(rgb & 0xff) / 255.0f, 1};
 }
 
-MeshShape Shape(const char* name, Vec3 size, int segments = 12) {
+Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+MeshShape Shape(const char* name, Vec3 size, int segments = kRound) {
   MeshShape s;
   s.shape = name;
   s.size = size;
@@ -25,10 +31,15 @@ MeshShape Shape(const char* name, Vec3 size, int segments = 12) {
   return s;
 }
 
-MeshShape LatheShape(Vec3 size, std::vector<Vec2> profile, int segments = 12) {
+MeshShape LatheShape(Vec3 size, std::vector<Vec2> profile, int segments = kRound) {
   MeshShape s = Shape("lathe", size, segments);
   s.profile = std::move(profile);
   return s;
+}
+
+// A ring about Y (a collar, a belt, a cuff): a tube of the given outer size, `tube` thick.
+MeshShape Band(Vec3 size) {
+  return LatheShape(size, {{0.86f, 0}, {1, 0.15f}, {1, 0.85f}, {0.86f, 1}, {0.86f, 0}});
 }
 
 // The rotation that turns +Y onto `dir`.
@@ -49,113 +60,228 @@ Quat FromUp(Vec3 dir) {
 // A shape whose height runs from a to b (its size.y is the length).
 Mat4 Between(Vec3 a, Vec3 b) { return Mat4::Translate((a + b) * 0.5f) * Mat4::Rotate(FromUp(b - a)); }
 
+// A limb from a (radius ra) to b (radius rb) with rounded ends: the shape and where it goes.
+struct Limb {
+  MeshShape shape;
+  Mat4 local;
+};
+Limb TaperedLimb(Vec3 a, Vec3 b, float ra, float rb) {
+  const float len = std::max((b - a).Length(), 1e-4f);
+  const float r = std::max(ra, rb), h = len + ra + rb;
+  std::vector<Vec2> profile;
+  constexpr int kArc = 5;
+  for (int i = 0; i <= kArc; ++i) {  // the cap at a, from its pole to its equator
+    const float t = -engine::kPi / 2 + engine::kPi / 2 * static_cast<float>(i) / kArc;
+    profile.push_back({std::cos(t) * ra / r, (ra + std::sin(t) * ra) / h});
+  }
+  for (int i = 0; i <= kArc; ++i) {  // the cap at b, from its equator to its pole
+    const float t = engine::kPi / 2 * static_cast<float>(i) / kArc;
+    profile.push_back({std::cos(t) * rb / r, (ra + len + std::sin(t) * rb) / h});
+  }
+  // The shape is centred on its height; a and b sit ra and rb inside its ends.
+  return {LatheShape({2 * r, h, 2 * r}, std::move(profile), 16),
+          Between(a, b) * Mat4::Translate({0, -(ra - rb) * 0.5f, 0})};
+}
+
 struct Palette {
-  Color top, bottom, shoes, accent, hair;
+  Color top, bottom, shoes, accent, hair, trim;
 };
 
-Palette PaletteOf(FigureStyle style, unsigned variant) {
+Palette PaletteOf(FigureStyle style, unsigned variant, Color outfit) {
+  const bool given = outfit.a > 0;
   if (style == FigureStyle::Dress) {
-    static const unsigned dresses[] = {0xc2577a, 0x7d5ba6, 0x3f8f8a};
-    Color dress = Hex(dresses[variant % 3]);
-    return {dress, dress, Hex(0x6b2338), Hex(0xf4d35e), Hex(0x4a2c2a)};
+    static const unsigned dresses[] = {0xd2607f, 0x8a63b8, 0x3f9f94};
+    Color dress = given ? Color{outfit.r, outfit.g, outfit.b, 1} : Hex(dresses[variant % 3]);
+    return {dress, dress, Shade(dress, 0.55f), Hex(0xf4d35e), Hex(0x4a2c2a), Hex(0xfdf3f0)};
   }
   static const unsigned suits[] = {0x2f3b5c, 0x4a4f57, 0x5c3b2f, 0x2e5447};
-  static const unsigned ties[] = {0xb0305a, 0xd4af37, 0x3a7bd5, 0xe07a2f};
-  static const unsigned hair[] = {0x2b1d16, 0x6b4a2b, 0x1c1c1c, 0x8a5a3c};
-  return {Hex(suits[variant % 4]), Hex(suits[variant % 4]), Hex(0x1d1b1b),
-          Hex(ties[(variant / 4 + variant) % 4]), Hex(hair[(variant / 2) % 4])};
+  static const unsigned ties[] = {0xc0365f, 0xd4af37, 0x3a7bd5, 0xe07a2f};
+  Color suit = given ? Color{outfit.r, outfit.g, outfit.b, 1} : Hex(suits[variant % 4]);
+  return {suit, Shade(suit, 0.85f), Hex(0x2a1c16), Hex(ties[(variant / 4 + variant) % 4]), Hex(0x2b1d16),
+          Hex(0xf4f2ec)};
 }
 
 }  // namespace
 
 FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
-  using engine::Bone;
   auto pose = [&](Bone b) { return Mat4::Rotate(in.pose[static_cast<std::size_t>(b)].Normalized()); };
   const float neck = std::clamp(std::isfinite(in.neckHeight) ? in.neckHeight : 1.43f, 0.3f, 5.0f);
   const float k = neck / 1.43f;
   const bool dress = in.style == FigureStyle::Dress;
-  const Palette pal = PaletteOf(in.style, in.variant);
+  const Palette pal = PaletteOf(in.style, in.variant, in.outfit);
 
   const float hipY = 0.62f * neck;
   const float spineBase = 0.05f * k;  // above the hip joint
   const float torso = neck - hipY - spineBase;
-  const float shoulderX = (dress ? 0.16f : 0.2f) * k, shoulderY = torso - 0.04f * k;
-  const float armLen = 0.56f * k, armR = (dress ? 0.04f : 0.05f) * k;
+  const float shoulderX = (dress ? 0.15f : 0.2f) * k, shoulderY = torso - 0.05f * k;
+  const float armLen = 0.56f * k;
   // Standing straight, the soles touch the ground and the neck is at its given height.
   const float shoe = 0.035f * k;
-  const float hipX = 0.085f * k, thigh = hipY * 0.5f, shin = hipY * 0.5f - shoe,
-              legR = (dress ? 0.045f : 0.06f) * k;
+  const float hipX = (dress ? 0.075f : 0.09f) * k, thigh = hipY * 0.5f, shin = hipY * 0.5f - shoe;
 
   // Bone frames in the figure's own space, before it is set on the ground.
   const Mat4 hips = Mat4::Translate({0, hipY, 0}) * pose(Bone::Hips);
   const Mat4 spine = hips * Mat4::Translate({0, spineBase, 0}) * pose(Bone::Spine);
   const Mat4 head = spine * Mat4::Translate({0, torso, 0}) * pose(Bone::Head);
   const Mat4 armL = spine * Mat4::Translate({-shoulderX, shoulderY, 0}) * pose(Bone::LeftArm);
-  const Mat4 armR_ = spine * Mat4::Translate({shoulderX, shoulderY, 0}) * pose(Bone::RightArm);
+  const Mat4 armR = spine * Mat4::Translate({shoulderX, shoulderY, 0}) * pose(Bone::RightArm);
   const Mat4 legL = hips * Mat4::Translate({-hipX, 0, 0}) * pose(Bone::LeftLeg);
-  const Mat4 legR_ = hips * Mat4::Translate({hipX, 0, 0}) * pose(Bone::RightLeg);
-  const Vec3 kneeL = legL.TransformPoint({0, -thigh, 0}), kneeR = legR_.TransformPoint({0, -thigh, 0});
+  const Mat4 legR = hips * Mat4::Translate({hipX, 0, 0}) * pose(Bone::RightLeg);
+  const Vec3 kneeL = legL.TransformPoint({0, -thigh, 0}), kneeR = legR.TransformPoint({0, -thigh, 0});
   const Vec3 footL = kneeL - Vec3{0, shin, 0}, footR = kneeR - Vec3{0, shin, 0};
   // The lowest foot stands on the ground.
   const float lift = shoe - std::min(footL.y, footR.y);
   const Mat4 base = rootWorld * Mat4::Translate({0, lift, 0});
 
   FigureOutput out;
-  auto add = [&](MeshShape s, const Mat4& frame, const Mat4& local, Color c) {
-    out.parts.push_back({std::move(s), base * frame * local, c});
-  };
   const Mat4 I = Mat4::Identity();
+  auto add = [&](MeshShape s, const Mat4& frame, const Mat4& local, Color c, Bone bone, const char* role = "",
+                 int side = 0) { out.parts.push_back({std::move(s), base * frame * local, c, bone, role, side}); };
+  auto addLimb = [&](const Limb& l, const Mat4& frame, Color c, Bone bone, const char* role, int side) {
+    add(l.shape, frame, l.local, c, bone, role, side);
+  };
 
-  // Legs: thighs turn with the bone, shins hang from the knees, shoes point forward.
-  const Color legColor = dress ? in.skin : pal.bottom;
+  // Legs: thighs turn with the bone, shins hang from the knees, shoes point forward. Under a
+  // dress the thighs start low, so that nothing of them can show through the skirt at the hips.
   for (int side = 0; side < 2; ++side) {
-    const Mat4& leg = side == 0 ? legL : legR_;
+    const int sx = side == 0 ? -1 : 1;
+    const Bone bone = side == 0 ? Bone::LeftLeg : Bone::RightLeg;
+    const Mat4& leg = side == 0 ? legL : legR;
     const Vec3 knee = side == 0 ? kneeL : kneeR, foot = side == 0 ? footL : footR;
-    add(Shape("capsule", {legR * 2, thigh + legR * 2, legR * 2}, 10), leg,
-        Mat4::Translate({0, -thigh * 0.5f, 0}), legColor);
-    add(Shape("capsule", {legR * 1.8f, shin + legR * 1.6f, legR * 1.8f}, 10), I, Between(knee, foot),
-        legColor);
-    add(Shape("box", {legR * 2.2f, shoe * 1.6f, 0.2f * k}), I,
-        Mat4::Translate(foot + Vec3{0, -shoe * 0.35f, 0.04f * k}), pal.shoes);
+    if (dress) {
+      addLimb(TaperedLimb({0, -thigh * 0.5f, 0}, {0, -thigh, 0}, 0.05f * k, 0.04f * k), leg, in.skin, bone,
+              "thigh", sx);
+      addLimb(TaperedLimb(knee, foot + Vec3{0, 0.02f * k, 0}, 0.04f * k, 0.027f * k), I, in.skin, bone, "shin",
+              sx);
+      // A pump: a rounded toe and a small heel.
+      add(Shape("sphere", {0.075f * k, 0.055f * k, 0.16f * k}), I,
+          Mat4::Translate(foot + Vec3{0, -shoe * 0.25f, 0.035f * k}), pal.shoes, bone, "shoe", sx);
+      add(Shape("cylinder", {0.03f * k, shoe * 1.2f, 0.03f * k}, 12), I,
+          Mat4::Translate(foot + Vec3{0, -shoe * 0.4f, -0.035f * k}), pal.shoes, bone, "shoe", sx);
+    } else {
+      addLimb(TaperedLimb({0, 0, 0}, {0, -thigh, 0}, 0.068f * k, 0.056f * k), leg, pal.bottom, bone, "thigh", sx);
+      addLimb(TaperedLimb(knee, foot + Vec3{0, 0.03f * k, 0}, 0.056f * k, 0.05f * k), I, pal.bottom, bone, "shin",
+              sx);
+      add(Shape("sphere", {0.1f * k, 0.075f * k, 0.23f * k}), I,
+          Mat4::Translate(foot + Vec3{0, -shoe * 0.15f, 0.045f * k}), pal.shoes, bone, "shoe", sx);
+      add(Shape("box", {0.095f * k, 0.018f * k, 0.22f * k}), I,
+          Mat4::Translate(foot + Vec3{0, -shoe * 0.72f, 0.045f * k}), Hex(0x17110e), bone, "shoe", sx);
+    }
   }
+
   // Pelvis and torso.
   if (dress) {
-    add(LatheShape({0.44f * k, hipY * 0.62f, 0.36f * k}, {{1, 0}, {0.62f, 0.7f}, {0.5f, 1}}, 16), hips,
-        Mat4::Translate({0, -hipY * 0.62f * 0.5f + 0.08f * k, 0}), pal.bottom);
-    add(LatheShape({0.3f * k, torso + spineBase, 0.2f * k},
-                   {{0, 0}, {0.78f, 0}, {0.62f, 0.38f}, {0.92f, 0.72f}, {0.8f, 0.94f}, {0.4f, 1}, {0, 1}},
-                   14),
-        spine, Mat4::Translate({0, (torso - spineBase) * 0.5f, 0}), pal.top);
+    // An A-line skirt from the waist to the knees, wide enough at the hips to cover the legs'
+    // joints, with a hem band and a belt.
+    const float skirtH = 0.56f * k, skirtTop = 0.1f * k;
+    add(LatheShape({0.4f * k, skirtH, 0.34f * k},
+                   {{0, 0}, {1, 0}, {1, 0.05f}, {0.9f, 0.45f}, {0.78f, 0.8f}, {0.64f, 1}, {0, 1}}, 24),
+        hips, Mat4::Translate({0, skirtTop - skirtH * 0.5f, 0}), pal.bottom, Bone::Hips, "skirt");
+    add(Band({0.412f * k, 0.035f * k, 0.352f * k}), hips,
+        Mat4::Translate({0, skirtTop - skirtH + 0.016f * k, 0}), pal.trim, Bone::Hips, "hem");
+    add(Band({0.29f * k, 0.04f * k, 0.25f * k}), hips, Mat4::Translate({0, skirtTop - 0.012f * k, 0}),
+        pal.accent, Bone::Hips, "belt");
+    // The bodice: a waist, a bust and rounded shoulders.
+    add(LatheShape({0.3f * k, torso + spineBase, 0.21f * k},
+                   {{0, 0},
+                    {0.8f, 0},
+                    {0.78f, 0.22f},
+                    {0.96f, 0.52f},
+                    {0.95f, 0.68f},
+                    {0.88f, 0.86f},
+                    {0.55f, 0.97f},
+                    {0.25f, 1},
+                    {0, 1}},
+                   24),
+        spine, Mat4::Translate({0, (torso - spineBase) * 0.5f, 0}), pal.top, Bone::Spine);
+    // A round white collar and a pendant.
+    add(Band({0.15f * k, 0.03f * k, 0.13f * k}), spine, Mat4::Translate({0, torso - 0.012f * k, 0.004f * k}),
+        pal.trim, Bone::Spine, "collar");
+    add(Shape("sphere", {0.026f * k, 0.032f * k, 0.018f * k}, 12), spine,
+        Mat4::Translate({0, torso * 0.8f, 0.1f * k}), pal.accent, Bone::Spine);
   } else {
-    add(Shape("box", {0.3f * k, 0.16f * k, 0.19f * k}), hips, Mat4::Translate({0, 0.02f * k, 0}), pal.bottom);
-    add(LatheShape({0.4f * k, torso + spineBase, 0.24f * k},
-                   {{0, 0}, {0.82f, 0}, {0.86f, 0.55f}, {1, 0.88f}, {0.62f, 1}, {0, 1}}, 8),
-        spine, Mat4::Translate({0, (torso - spineBase) * 0.5f, 0}), pal.top);
-    // Shirt front and tie.
-    add(Shape("box", {0.09f * k, torso * 0.5f, 0.01f * k}), spine,
-        Mat4::Translate({0, torso * 0.72f, 0.118f * k}), Hex(0xf2f0ea));
-    add(Shape("box", {0.035f * k, torso * 0.42f, 0.012f * k}), spine,
-        Mat4::Translate({0, torso * 0.7f, 0.124f * k}), pal.accent);
+    add(Shape("sphere", {0.3f * k, 0.2f * k, 0.21f * k}), hips, Mat4::Translate({0, 0.03f * k, 0}), pal.bottom,
+        Bone::Hips);
+    // The jacket: broad shoulders, a slight waist, a hem over the belt.
+    const float jacketH = torso + 0.12f * k;
+    add(LatheShape({0.42f * k, jacketH, 0.26f * k},
+                   {{0, 0},
+                    {0.8f, 0},
+                    {0.78f, 0.3f},
+                    {0.84f, 0.62f},
+                    {0.96f, 0.84f},
+                    {0.82f, 0.96f},
+                    {0.35f, 1},
+                    {0, 1}},
+                   24),
+        spine, Mat4::Translate({0, torso - jacketH * 0.5f, 0}), pal.top, Bone::Spine);
+    // Shirt front in the jacket's V, the tie with its knot, lapels and buttons.
+    const float frontZ = 0.13f * k * 0.86f;
+    add(Shape("box", {0.1f * k, torso * 0.34f, 0.01f * k}), spine,
+        Mat4::Translate({0, torso * 0.8f, frontZ + 0.004f * k}), pal.trim, Bone::Spine);
+    add(Shape("box", {0.036f * k, torso * 0.32f, 0.012f * k}), spine,
+        Mat4::Translate({0, torso * 0.76f, frontZ + 0.011f * k}), pal.accent, Bone::Spine, "tie");
+    add(Shape("sphere", {0.045f * k, 0.035f * k, 0.025f * k}, 12), spine,
+        Mat4::Translate({0, torso * 0.94f, frontZ + 0.012f * k}), Shade(pal.accent, 0.85f), Bone::Spine, "tie");
+    for (int sx : {-1, 1}) {
+      const Vec3 a{sx * 0.075f * k, torso * 0.98f, frontZ + 0.004f * k},
+          b{sx * 0.012f * k, torso * 0.58f, frontZ + 0.012f * k};
+      add(Shape("box", {0.032f * k, (b - a).Length(), 0.012f * k}), spine, Between(a, b), Shade(pal.top, 0.78f),
+          Bone::Spine, "lapel", sx);
+    }
+    for (float y : {0.5f, 0.36f})
+      add(Shape("sphere", {0.016f * k, 0.016f * k, 0.01f * k}, 12), spine,
+          Mat4::Translate({0, torso * y, 0.122f * k}), Hex(0x1a1412), Bone::Spine);
+    add(Band({0.14f * k, 0.035f * k, 0.125f * k}), spine, Mat4::Translate({0, torso - 0.008f * k, 0.004f * k}),
+        pal.trim, Bone::Spine, "collar");
   }
   // Neck.
-  add(Shape("cylinder", {0.075f * k, 0.1f * k, 0.075f * k}, 10), head, Mat4::Translate({0, 0.0f, 0}),
-      in.skin);
-  // Arms with hands.
+  add(Shape("cylinder", {0.08f * k, 0.12f * k, 0.075f * k}, 16), head, Mat4::Translate({0, 0.01f * k, 0}),
+      in.skin, Bone::Head, "neck");
+
+  // Arms with hands. The arm hangs along -Y; the palm faces the body, the thumb points forward.
   for (int side = 0; side < 2; ++side) {
-    const Mat4& arm = side == 0 ? armL : armR_;
-    add(Shape("capsule", {armR * 2, armLen * 0.82f, armR * 2}, 10), arm,
-        Mat4::Translate({0, -armLen * 0.38f, 0}), pal.top);
-    add(Shape("sphere", {armR * 2.1f, armR * 2.4f, armR * 2.1f}, 10), arm,
-        Mat4::Translate({0, -armLen * 0.86f, 0}), in.skin);
-  }
-  if (dress) {
-    // A necklace catches the eye.
-    add(Shape("box", {0.14f * k, 0.012f * k, 0.01f * k}), spine,
-        Mat4::Translate({0, torso * 0.92f, 0.085f * k}), pal.accent);
+    const int sx = side == 0 ? -1 : 1;
+    const Bone bone = side == 0 ? Bone::LeftArm : Bone::RightArm;
+    const Mat4& arm = side == 0 ? armL : armR;
+    const float handY = -armLen;
+    if (dress) {
+      // A puffed short sleeve, then the bare arm.
+      add(Shape("sphere", {0.1f * k, 0.12f * k, 0.1f * k}), arm, Mat4::Translate({0, -0.04f * k, 0}), pal.top,
+          bone, "sleeve", sx);
+      add(Band({0.092f * k, 0.02f * k, 0.092f * k}), arm, Mat4::Translate({0, -0.1f * k, 0}), pal.trim, bone,
+          "sleeve", sx);
+      addLimb(TaperedLimb({0, -0.06f * k, 0}, {0, handY + 0.05f * k, 0}, 0.036f * k, 0.026f * k), arm, in.skin, bone,
+              "arm", sx);
+    } else {
+      add(Shape("sphere", {0.12f * k, 0.12f * k, 0.12f * k}), arm, Mat4::Translate({0, -0.02f * k, 0}), pal.top,
+          bone, "sleeve", sx);
+      addLimb(TaperedLimb({0, -0.03f * k, 0}, {0, handY + 0.1f * k, 0}, 0.055f * k, 0.045f * k), arm, pal.top, bone,
+              "arm", sx);
+      add(Band({0.092f * k, 0.03f * k, 0.092f * k}), arm, Mat4::Translate({0, handY + 0.062f * k, 0}), pal.trim,
+          bone, "cuff", sx);
+    }
+    const float hs = dress ? 0.9f : 1.05f;  // hand size
+    const float inner = static_cast<float>(-sx);  // towards the body
+    add(Shape("sphere", {0.042f * k * hs, 0.085f * k * hs, 0.072f * k * hs}), arm,
+        Mat4::Translate({0, handY, 0}), in.skin, bone, "hand", sx);
+    // Fingers together, curled a little towards the body.
+    add(Shape("sphere", {0.034f * k * hs, 0.07f * k * hs, 0.064f * k * hs}), arm,
+        Mat4::Translate({inner * 0.008f * k, handY - 0.048f * k * hs, -0.004f * k}) *
+            Mat4::Rotate(Quat::Euler(0, 0, inner * 12)),
+        Shade(in.skin, 0.97f), bone, "fingers", sx);
+    const Vec3 ta{inner * 0.01f * k * hs, handY + 0.022f * k * hs, 0.03f * k * hs},
+        tb{inner * 0.018f * k * hs, handY - 0.03f * k * hs, 0.056f * k * hs};
+    add(Shape("capsule", {0.025f * k * hs, (tb - ta).Length() + 0.025f * k * hs, 0.025f * k * hs}, 12), arm,
+        Between(ta, tb), in.skin, bone, "thumb", sx);
   }
   out.head = base * head;
   out.leftFoot = (base * Mat4::Translate(footL)).Translation();
   out.rightFoot = (base * Mat4::Translate(footR)).Translation();
+  const Mat4 frames[engine::kBoneCount] = {hips, spine, head, armL, armR, legL, legR};
+  for (int b = 0; b < engine::kBoneCount; ++b) out.bones[static_cast<std::size_t>(b)] = base * frames[b];
+  out.armLength = armLen;
+  out.thighLength = thigh;
   return out;
 }
 
@@ -179,8 +305,8 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
     float t = 1 - (x / rx) * (x / rx) - (y / ry) * (y / ry);
     return Vec3{x, y, rz * std::sqrt(std::max(t, 0.0f)) + out};
   };
-  auto add = [&](MeshShape s, const Mat4& local, Color c) {
-    parts.push_back({std::move(s), world * local, c});
+  auto add = [&](MeshShape s, const Mat4& local, Color c, const char* role = "") {
+    parts.push_back({std::move(s), world * local, c, Bone::Head, role, 0});
   };
   // Parts tilt with the head's surface so they do not float off its sides.
   auto onSurface = [&](float x, float y, float out) {
@@ -191,38 +317,74 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
     return Mat4::Translate(p) * Mat4::Rotate(Quat::Euler(pitch, yaw, 0));
   };
   const Color dark = Hex(0x2b1d16);
+  const Color hairLight = Shade(in.hair, 1.25f);
 
-  // Head and hair.
-  add(Shape("sphere", size, 16), Mat4::Identity(), in.skin);
-  add(Shape("sphere", {size.x * 1.06f, size.y * 1.0f, size.z * 1.02f}, 16),
-      Mat4::Translate({0, ry * 0.16f, -rz * 0.22f}), in.hair);
-  if (in.longHair)
-    add(Shape("capsule", {size.x * 0.95f, ry * 2.1f, rz * 0.8f}, 12),
-        Mat4::Translate({0, -ry * 0.45f, -rz * 0.5f}), in.hair);
-  // Ears.
+  // Head and ears.
+  add(Shape("sphere", size, 24), Mat4::Identity(), in.skin, "head");
   for (float sx : {-1.0f, 1.0f})
-    add(Shape("sphere", {rx * 0.22f, ry * 0.3f, rz * 0.18f}, 8),
-        Mat4::Translate({sx * rx * 0.97f, -ry * 0.02f, 0}), in.skin);
+    add(Shape("sphere", {rx * 0.22f, ry * 0.3f, rz * 0.18f}, 12), Mat4::Translate({sx * rx * 0.96f, -ry * 0.05f, 0}),
+        in.skin);
 
-  // Eyes: they close with the blink, open wide, narrow with a squint, and look about.
-  const float lookX = (w("LookRight") - w("LookLeft")) * rx * 0.09f;
-  const float lookY = (w("LookUp") - w("LookDown")) * ry * 0.07f;
+  // Hair with volume: a crown over the top and back of the head, a swept fringe, and for long
+  // hair a fall down the back with locks framing the face.
+  if (in.longHair) {
+    add(Shape("sphere", {size.x * 1.16f, size.y * 1.08f, size.z * 1.1f}, 24),
+        Mat4::Translate({0, ry * 0.1f, -rz * 0.16f}), in.hair, "hair");
+    add(Shape("sphere", {rx * 1.5f, ry * 0.62f, rz * 0.8f}, 20),
+        Mat4::Translate({rx * 0.18f, ry * 0.7f, rz * 0.42f}) * Mat4::Rotate(Quat::Euler(0, 0, -14)), hairLight,
+        "hair");
+    add(Shape("sphere", {rx * 0.9f, ry * 0.5f, rz * 0.7f}, 20),
+        Mat4::Translate({-rx * 0.5f, ry * 0.66f, rz * 0.36f}) * Mat4::Rotate(Quat::Euler(0, 0, 22)), in.hair,
+        "hair");
+    add(LatheShape({size.x * 1.12f, ry * 2.3f, rz * 1.2f},
+                   {{0, 0}, {0.7f, 0.02f}, {0.95f, 0.15f}, {0.92f, 0.6f}, {1, 0.95f}, {0, 1}}, 20),
+        Mat4::Translate({0, -ry * 0.62f, -rz * 0.42f}), in.hair, "hair");
+    for (float sx : {-1.0f, 1.0f})
+      add(Shape("capsule", {rx * 0.42f, ry * 1.7f, rz * 0.5f}, 16),
+          Mat4::Translate({sx * rx * 0.88f, -ry * 0.45f, rz * 0.02f}) * Mat4::Rotate(Quat::Euler(0, 0, sx * 6)),
+          sx < 0 ? in.hair : hairLight, "hair");
+  } else {
+    add(Shape("sphere", {size.x * 1.08f, size.y * 0.98f, size.z * 1.06f}, 24),
+        Mat4::Translate({0, ry * 0.2f, -rz * 0.14f}), in.hair, "hair");
+    // A quiff over the forehead and short sideburns.
+    add(Shape("sphere", {rx * 1.5f, ry * 0.5f, rz * 0.9f}, 20),
+        Mat4::Translate({rx * 0.1f, ry * 0.78f, rz * 0.3f}) * Mat4::Rotate(Quat::Euler(-10, 0, -8)), hairLight,
+        "hair");
+    for (float sx : {-1.0f, 1.0f})
+      add(Shape("box", {rx * 0.14f, ry * 0.34f, rz * 0.3f}),
+          Mat4::Translate({sx * rx * 0.93f, ry * 0.22f, rz * 0.12f}) * Mat4::Rotate(Quat::Euler(0, sx * 12, 0)),
+          in.hair, "hair");
+  }
+
+  // Eyes: large, with an iris, a pupil and a highlight; they close with the blink, open wide,
+  // narrow with a squint, and look about.
+  const float lookX = (w("LookRight") - w("LookLeft")) * rx * 0.1f;
+  const float lookY = (w("LookUp") - w("LookDown")) * ry * 0.08f;
   const float wide = w("EyeWide"), squint = w("CheekSquint");
   for (int side = 0; side < 2; ++side) {
     const float sx = side == 0 ? -1.0f : 1.0f;
     const float blink = w(side == 0 ? "EyeBlinkLeft" : "EyeBlinkRight");
     const float open = std::clamp((1 - blink) * (1 + 0.35f * wide) * (1 - 0.35f * squint), 0.0f, 1.4f);
-    const float ex = sx * rx * 0.38f, ey = ry * 0.1f;
-    const float eh = ry * 0.3f * std::max(open, 0.06f);
-    const Mat4 at = onSurface(ex, ey, -rz * 0.04f);
+    const float ex = sx * rx * 0.38f, ey = ry * 0.06f;
+    const float eh = ry * 0.36f * std::max(open, 0.06f);
+    const Mat4 at = onSurface(ex, ey, -rz * 0.05f);
     if (open > 0.08f) {
-      add(Shape("sphere", {rx * 0.3f, eh, rz * 0.16f}, 10), at, Hex(0xfbfbf7));
-      add(Shape("sphere", {rx * 0.17f, std::min(eh * 0.85f, ry * 0.17f), rz * 0.12f}, 10),
-          at * Mat4::Translate({lookX, lookY * open, rz * 0.05f}), dark);
+      add(Shape("sphere", {rx * 0.34f, eh, rz * 0.18f}, 16), at, Hex(0xfbfbf7), "eye");
+      const float ih = std::min(eh * 0.9f, ry * 0.24f);
+      const Mat4 iris = at * Mat4::Translate({lookX, lookY * open, rz * 0.06f});
+      add(Shape("sphere", {rx * 0.24f, ih, rz * 0.12f}, 16), iris, in.iris, "iris");
+      add(Shape("sphere", {rx * 0.13f, std::min(ih * 0.6f, ry * 0.13f), rz * 0.1f}, 12),
+          iris * Mat4::Translate({0, 0, rz * 0.03f}), dark, "pupil");
+      add(Shape("sphere", {rx * 0.07f, std::min(ih * 0.3f, ry * 0.07f), rz * 0.05f}, 10),
+          iris * Mat4::Translate({rx * 0.05f, ih * 0.22f, rz * 0.075f}), Color{1, 1, 1, 1}, "glint");
     }
-    // The lid line: at the top of the open eye, across the closed one.
-    add(Shape("box", {rx * 0.34f, ry * 0.03f, rz * 0.06f}), at * Mat4::Translate({0, eh * 0.5f, rz * 0.04f}),
-        dark);
+    // The lid line: at the top of the open eye, across the closed one; with lashes on long hair.
+    const Mat4 lid = at * Mat4::Translate({0, eh * 0.5f, rz * 0.05f});
+    add(Shape("box", {rx * 0.38f, ry * 0.04f, rz * 0.06f}), lid, dark, "lid");
+    if (in.longHair)
+      add(Shape("box", {rx * 0.1f, ry * 0.035f, rz * 0.05f}),
+          lid * Mat4::Translate({sx * rx * 0.19f, ry * 0.02f, 0}) * Mat4::Rotate(Quat::Euler(0, 0, sx * 28)), dark,
+          "lid");
 
     // Brows: down (a frown), inner end up (worry), whole brow up (surprise).
     const float down = w(side == 0 ? "BrowDownLeft" : "BrowDownRight");
@@ -232,21 +394,22 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
     const Vec3 a = surface(sx * rx * 0.16f, innerY, rz * 0.02f),
                b = surface(sx * rx * 0.56f, outerY, rz * 0.02f);
     const Vec3 d = b - a;
-    add(Shape("box", {ry * 0.045f, d.Length(), rz * 0.06f}), Between(a, b), in.hair);
+    add(Shape("capsule", {ry * 0.055f, d.Length() + ry * 0.05f, rz * 0.06f}, 12), Between(a, b), Shade(in.hair, 0.8f),
+        "brow");
   }
 
   // Nose, a little raised by a sneer.
-  add(Shape("sphere", {rx * 0.16f, ry * 0.14f, rz * 0.16f}, 8),
-      Mat4::Translate(surface(0, -ry * 0.08f + w("NoseSneer") * ry * 0.04f, 0)),
-      Color{in.skin.r * 0.93f, in.skin.g * 0.82f, in.skin.b * 0.78f, 1});
+  add(Shape("sphere", {rx * 0.15f, ry * 0.12f, rz * 0.14f}, 12),
+      Mat4::Translate(surface(0, -ry * 0.12f + w("NoseSneer") * ry * 0.04f, 0)),
+      Color{in.skin.r * 0.96f, in.skin.g * 0.86f, in.skin.b * 0.82f, 1}, "nose");
 
   // Cheeks: puffed out, raised by a squint.
   const float puff = w("CheekPuff");
   for (float sx : {-1.0f, 1.0f}) {
     const float s = 0.2f + 0.22f * puff;
-    add(Shape("sphere", {rx * s, ry * s * 0.7f, rz * 0.12f}, 8),
-        onSurface(sx * rx * 0.55f, -ry * 0.22f + squint * ry * 0.08f, -rz * 0.03f + puff * rz * 0.05f),
-        Color{0.96f, 0.6f, 0.6f, 1});
+    add(Shape("sphere", {rx * s, ry * s * 0.6f, rz * 0.1f}, 12),
+        onSurface(sx * rx * 0.56f, -ry * 0.24f + squint * ry * 0.08f, -rz * 0.04f + puff * rz * 0.05f),
+        Color{0.98f, 0.64f, 0.64f, 1}, "cheek");
   }
 
   // Mouth: corners up for a smile and down for a frown, narrower for M, U and a pucker, and an
@@ -256,18 +419,24 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   const float closed = std::max(w("MouthM"), w("MouthPress"));
   const float open = std::clamp(std::max(w("MouthOpen"), w("JawOpen")) + 0.5f * w("MouthU"), 0.0f, 1.0f) *
                      (1 - 0.8f * closed);
-  const float mw = rx * 0.5f * (1 + 0.28f * smile - 0.5f * pucker - 0.15f * closed);
-  const float my = -ry * 0.42f, corner = (smile - frown) * ry * 0.1f;
+  const float mw = rx * 0.56f * (1 + 0.28f * smile - 0.5f * pucker - 0.15f * closed);
+  const float my = -ry * 0.44f, corner = (smile - frown) * ry * 0.12f;
   const Color lip = Hex(0xb9545c);
   const Vec3 centre = surface(0, my - corner * 0.3f, rz * 0.01f);
   for (float sx : {-1.0f, 1.0f}) {
     const Vec3 c = surface(sx * mw * 0.5f, my + corner, rz * 0.01f);
-    add(Shape("box", {ry * 0.045f * (1 + closed * 0.5f), (c - centre).Length() + ry * 0.03f, rz * 0.06f}),
-        Between(centre, c), lip);
+    add(Shape("capsule", {ry * 0.06f * (1 + closed * 0.5f + pucker * 0.6f), (c - centre).Length() + ry * 0.05f,
+                          rz * 0.06f},
+              12),
+        Between(centre, c), lip, "lip");
   }
   if (open > 0.05f) {
-    const float ow = mw * (0.7f - 0.2f * pucker), oh = ry * 0.26f * open;
-    add(Shape("sphere", {ow, oh, rz * 0.1f}, 10), onSurface(0, my - oh * 0.35f, -rz * 0.03f), Hex(0x5b1f29));
+    const float ow = mw * (0.7f - 0.2f * pucker), oh = ry * 0.28f * open;
+    const Mat4 at = onSurface(0, my - oh * 0.35f, -rz * 0.03f);
+    add(Shape("sphere", {ow, oh, rz * 0.1f}, 16), at, Hex(0x5b1f29), "mouth");
+    if (open > 0.3f)
+      add(Shape("box", {ow * 0.7f, oh * 0.2f, rz * 0.04f}), at * Mat4::Translate({0, oh * 0.32f, rz * 0.03f}),
+          Hex(0xfaf6f0), "teeth");
   }
   return parts;
 }

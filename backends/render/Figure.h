@@ -1,8 +1,10 @@
 #pragma once
-// The stylised low-poly characters, built from their animators' rig poses: hips, spine, head,
-// arms and two-part legs as simple shapes, and faces whose eyes, brows, mouth and cheeks follow
-// the blend-shape weights of a SkinnedMeshRenderer. CPU only: the result is a list of coloured
-// shapes in world space for the scene renderer (and for tests).
+// The stylised characters, built from their animators' rig poses out of smooth rounded shapes
+// (tapered limbs, a turned torso, a skirt or a suit with collar, belt and hem, hands with a thumb,
+// shoes), and faces whose eyes, brows, mouth and cheeks follow the blend-shape weights of a
+// SkinnedMeshRenderer, under long or short hair with volume. CPU only: the result is a list of
+// coloured shapes in world space for the scene renderer (and for tests), each part naming the
+// bone it hangs from.
 //
 // Rig. The figure stands on its object's origin facing +Z. Hips is the root bone (the pelvis,
 // the legs and everything above turn with it), Spine turns the torso with the head and arms,
@@ -28,6 +30,11 @@ struct Part {
   MeshShape shape;
   Mat4 world;
   engine::Color color;
+  // The bone the part moves with, what it is ("hand", "thumb", "shoe", "thigh", "shin",
+  // "skirt"...; "" for plain body and face parts) and its side (-1 left, +1 right, 0 middle).
+  engine::Bone bone = engine::Bone::Hips;
+  const char* role = "";
+  int side = 0;
 };
 
 enum class FigureStyle { Dress, Suit };
@@ -40,6 +47,8 @@ struct FigureInput {
   // Height of the neck above the feet in metres.
   float neckHeight = 1.43f;
   engine::Color skin{0.95f, 0.78f, 0.66f, 1};
+  // The outfit's main colour (dress or suit); alpha 0 picks one by `variant`.
+  engine::Color outfit{0, 0, 0, 0};
 };
 
 struct FigureOutput {
@@ -49,6 +58,10 @@ struct FigureOutput {
   Mat4 head;
   // World positions of the feet (for the shadow under the figure).
   engine::Vec3 leftFoot, rightFoot;
+  // Each bone's joint frame in world space (an arm's frame hangs along its -Y from the shoulder).
+  std::array<Mat4, engine::kBoneCount> bones{};
+  float armLength = 0;  // shoulder to the middle of the hand
+  float thighLength = 0;
 };
 
 FigureOutput BuildFigure(const FigureInput& input, const Mat4& rootWorld);
@@ -63,6 +76,7 @@ struct FaceInput {
   // Hair: a cap, and long hair down the back with `longHair`.
   engine::Color hair{0.29f, 0.17f, 0.15f, 1};
   bool longHair = false;
+  engine::Color iris{0.36f, 0.24f, 0.16f, 1};
 };
 
 std::vector<Part> BuildFace(const FaceInput& input, const Mat4& world);

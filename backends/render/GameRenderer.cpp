@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/services/Audio.h"
 #include "engine/services/RecordingHaptics.h"
+#include "render/EdgeSmoothing.h"
 #include "render/Shader.h"
 #include "render/ui/InterfaceRenderer.h"
 
@@ -122,14 +123,21 @@ struct GameRenderer::Cues {
   }
 };
 
-GameRenderer::GameRenderer() : ui_(std::make_unique<InterfaceRenderer>()), cues_(std::make_unique<Cues>()) {}
+GameRenderer::GameRenderer()
+    : ui_(std::make_unique<InterfaceRenderer>()),
+      cues_(std::make_unique<Cues>()),
+      edges_(std::make_unique<EdgeSmoothing>()) {}
 GameRenderer::~GameRenderer() = default;
 
 void GameRenderer::Render(engine::World& world, int w, int h) {
   w = std::max(w, 1);
   h = std::max(h, 1);
   ArtWorkCounter() = {};
-  scene_.Render(world, w, h);
+  // The scene with smoothed edges; the interface's own art is smooth already and is drawn
+  // straight over the resolved picture.
+  const GLuint target = edges_->Begin(w, h);
+  scene_.Render(world, w, h, target);
+  edges_->Resolve();
   glError_ = scene_.lastGlError();
   TakeGlError();
   ui_->Draw(world, w, h);

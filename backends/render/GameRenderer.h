@@ -17,6 +17,7 @@ class World;
 namespace render {
 
 class InterfaceRenderer;
+class EdgeSmoothing;
 
 class GameRenderer {
  public:
@@ -48,6 +49,7 @@ class GameRenderer {
   SceneRenderer scene_;
   std::unique_ptr<InterfaceRenderer> ui_;
   std::unique_ptr<Cues> cues_;
+  std::unique_ptr<EdgeSmoothing> edges_;
   std::string glError_;
   ArtWork art_;
   int frames_ = 0;

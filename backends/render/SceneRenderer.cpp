@@ -21,6 +21,7 @@
 #include "render/Figure.h"
 #include "render/GpuCache.h"
 #include "render/Mat4.h"
+#include "render/SceneShaders.h"
 #include "render/Shader.h"
 
 namespace render {
@@ -30,132 +31,7 @@ using engine::Vec3;
 
 namespace {
 
-// ------------------------------------------------------------------ shaders
-
-constexpr const char* kMeshVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uNormalMat;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(uNormalMat) * aNormal;
-  vUv = aUv;
-  gl_Position = uViewProj * w;
-}
-)";
-
-// uMode: 0 lit, 1 glass, 2 unlit (sprites), 3 shadow blob.
-constexpr const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-uniform vec4 uColor;
-uniform sampler2D uTex;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uCamPos;
-uniform int uMode;
-out vec4 fragColor;
-void main() {
-  if (uMode == 3) {
-    float d = length(vUv * 2.0 - 1.0);
-    fragColor = vec4(uColor.rgb, uColor.a * (1.0 - smoothstep(0.15, 1.0, d)));
-    return;
-  }
-  vec4 base = uColor * texture(uTex, vUv);
-  if (uMode == 2) {
-    fragColor = base;
-    return;
-  }
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 v = normalize(uCamPos - vWorld);
-  float ndl = dot(n, uLightDir);
-  float wrap = max((ndl + 0.35) / 1.35, 0.0);
-  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 h = normalize(uLightDir + v);
-  float glass = uMode == 1 ? 1.0 : 0.0;
-  float specular = pow(max(dot(n, h), 0.0), mix(24.0, 90.0, glass));
-  vec3 col = base.rgb * (ambient + uLightColor * wrap) + uLightColor * specular * mix(0.12, 1.1, glass);
-  float alpha = base.a;
-  if (uMode == 1) {
-    float rim = pow(1.0 - abs(dot(n, v)), 2.5);
-    col += vec3(0.35) * rim;
-    alpha = clamp(base.a + rim * 0.45 + specular * 0.7, 0.0, 1.0);
-  }
-  fragColor = vec4(col, alpha);
-}
-)";
-
-constexpr const char* kBillboardVs = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aCenterSize;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uView;
-uniform mat4 uProj;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vCenter;
-out float vRadius;
-void main() {
-  vec4 c = uView * vec4(aCenterSize.xyz, 1.0);
-  vRadius = aCenterSize.w * 0.5;
-  vCenter = c.xyz;
-  vec3 p = c.xyz + vec3(aCorner * vRadius, 0.0);
-  vUv = aCorner * 0.5 + 0.5;
-  vColor = aColor;
-  gl_Position = uProj * vec4(p, 1.0);
-}
-)";
-
-// uMode: 0 soft disc, 1 textured, 2 lit sphere (fluid) that writes its own depth.
-constexpr const char* kBillboardFs = R"(
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vCenter;
-in float vRadius;
-uniform int uMode;
-uniform sampler2D uTex;
-uniform vec3 uLightView;
-uniform mat4 uProj;
-out vec4 fragColor;
-void main() {
-  vec2 q = vUv * 2.0 - 1.0;
-  float r2 = dot(q, q);
-  if (uMode == 2) {
-    if (r2 > 1.0) discard;
-    vec3 n = vec3(q.x, q.y, -sqrt(1.0 - r2));
-    float diff = max(dot(n, uLightView), 0.0) * 0.55 + 0.5;
-    vec3 h = normalize(uLightView + vec3(0.0, 0.0, -1.0));
-    float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.5;
-    fragColor = vec4(vColor.rgb * diff + vec3(specular), vColor.a);
-    vec4 clip = uProj * vec4(vCenter + n * vRadius, 1.0);
-    gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
-    return;
-  }
-  if (uMode == 1) {
-    vec4 t = texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
-    fragColor = vColor * t;
-  } else {
-    float a = 1.0 - smoothstep(0.35, 1.0, sqrt(r2));
-    fragColor = vec4(vColor.rgb, vColor.a * a);
-  }
-  if (fragColor.a < 0.004) discard;
-}
-)";
-
 // ------------------------------------------------------------------ draw lists
-
-enum Mode { kLit = 0, kGlass = 1, kUnlit = 2, kBlob = 3 };
 
 struct DrawItem {
   const GpuMesh* mesh;
@@ -165,6 +41,7 @@ struct DrawItem {
   int mode;
   bool cull = true;
   float depth = 0;  // view-space depth of its centre, for sorting
+  float rim = 0.25f;  // strength of the rim light (figures stand out from the wall)
 };
 
 struct Billboard {
@@ -220,12 +97,14 @@ std::vector<std::string> NamesOf(const engine::Mesh& mesh) {
 // Colour of a mesh renderer with no material yet (a label before one is chosen): plain paper.
 constexpr Color kUnsetMaterial{0.93f, 0.91f, 0.87f, 1};
 constexpr Color kPlaceholder{1, 0, 1, 1};
+constexpr float kHeadScale = 1.3f;
+constexpr float kLiquidGrowth = 1.9f;
 
 }  // namespace
 
 struct SceneRenderer::Impl {
-  Shader mesh{"mesh", kMeshVs, kMeshFs};
-  Shader billboard{"billboard", kBillboardVs, kBillboardFs};
+  Shader mesh{"mesh", kSceneMeshVs, kSceneMeshFs};
+  Shader billboard{"billboard", kSceneBillboardVs, kSceneBillboardFs};
   MeshCache meshes;
   TextureCache textures;
   GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0;
@@ -252,6 +131,7 @@ struct SceneRenderer::Impl {
   struct FigureContext {
     Mat4 head;
     float neck;
+    Color skin;
   };
 
   Impl() {
@@ -327,34 +207,70 @@ struct SceneRenderer::Impl {
       casters.push_back({b, transparentItem});
   }
 
+  // Figure and face parts, lit with a strong rim. Spheres and boxes (whose sizes follow blend
+  // shapes from frame to frame) are drawn from one unit mesh scaled into place, so the mesh
+  // cache does not grow with every expression.
   void AddParts(const std::vector<Part>& parts) {
     for (const Part& p : parts) {
       if (!Finite(p.world)) continue;
-      DrawItem item{&meshes.Get(p.shape), p.world, p.color, textures.White(), kLit, true};
+      const bool unit = p.shape.shape == "sphere" || p.shape.shape == "box";
+      MeshShape shape = p.shape;
+      Mat4 world = p.world;
+      if (unit) {
+        world = p.world * Mat4::Scale(p.shape.size);
+        shape.size = Vec3::One();
+      }
+      DrawItem item{&meshes.Get(shape), world, p.color, textures.White(), kLit, true};
       item.cull = !item.mesh->doubleSided;
+      item.rim = 1;
       opaque.push_back(item);
     }
   }
 
   // The figure's look; a suit and short hair without one. Values it does not know are warned
-  // about once and drawn as the default.
+  // about once and drawn as the default. Colours come from a look elsewhere that names the
+  // figure (a level's), else from its own look, else from its name.
   struct Look {
     bool dress = false;
     bool longHair = false;
+    Color skin{0, 0, 0, 0}, hair{0, 0, 0, 0}, outfit{0, 0, 0, 0}, eyes{0, 0, 0, 0};
   };
+  std::vector<engine::Ref<engine::FigureLook>> lookOverrides;
+
   Look LookOf(engine::GameObject& go) {
     Look look;
     auto given = go.GetComponent<engine::FigureLook>();
-    if (!given) return look;
-    look.dress = given->outfit == "dress";
-    if (!look.dress && given->outfit != "suit")
-      WarnOnce("outfit:" + go.name(), "The FigureLook on " + go.name() + " has an unknown outfit \"" +
-                                          given->outfit + "\"; it wears a suit");
-    look.longHair = given->hair == "long";
-    if (!look.longHair && given->hair != "short")
-      WarnOnce("hair:" + go.name(), "The FigureLook on " + go.name() + " has an unknown hair \"" +
-                                        given->hair + "\"; it is short");
+    const engine::FigureLook* override = OverrideFor(go.name());
+    if (!given && !override) return look;
+    if (given) ApplyStyle(go, *given, look);
+    auto take = [](Color& into, Color c) {
+      if (c.a > 0 && std::isfinite(c.r + c.g + c.b)) into = {c.r, c.g, c.b, 1};
+    };
+    for (const engine::FigureLook* l : {static_cast<const engine::FigureLook*>(given.get()), override}) {
+      if (!l) continue;
+      take(look.skin, l->skin);
+      take(look.hair, l->hairColor);
+      take(look.outfit, l->outfitColor);
+      take(look.eyes, l->eyeColor);
+    }
     return look;
+  }
+
+  void ApplyStyle(engine::GameObject& go, const engine::FigureLook& given, Look& look) {
+    look.dress = given.outfit == "dress";
+    if (!look.dress && given.outfit != "suit")
+      WarnOnce("outfit:" + go.name(), "The FigureLook on " + go.name() + " has an unknown outfit \"" +
+                                          given.outfit + "\"; it wears a suit");
+    look.longHair = given.hair == "long";
+    if (!look.longHair && given.hair != "short")
+      WarnOnce("hair:" + go.name(), "The FigureLook on " + go.name() + " has an unknown hair \"" +
+                                        given.hair + "\"; it is short");
+  }
+
+  const engine::FigureLook* OverrideFor(const std::string& name) const {
+    for (const auto& l : lookOverrides)
+      if (l && l->figure == name) return l.get();
+    return nullptr;
   }
 
   void AddFigure(engine::GameObject& go, const engine::Animator& animator, const Mat4& world,
@@ -371,21 +287,31 @@ struct SceneRenderer::Impl {
       if (smr->material) in.skin = smr->material->color;
       break;
     }
-    in.style = LookOf(go).dress ? FigureStyle::Dress : FigureStyle::Suit;
+    const Look look = LookOf(go);
+    in.style = look.dress ? FigureStyle::Dress : FigureStyle::Suit;
     in.variant = HashName(go.name());
+    if (look.skin.a > 0) in.skin = look.skin;
+    in.outfit = look.outfit;
     FigureOutput out = BuildFigure(in, world);
     AddParts(out.parts);
     ++stats.figures;
     ctx.head = out.head;
     ctx.neck = in.neckHeight;
-    // One soft shadow under the figure, between its feet.
+    ctx.skin = in.skin;
+    // Soft contact shadows: a wide one under the figure and a darker one under each foot.
     const Vec3 mid = (out.leftFoot + out.rightFoot) * 0.5f;
-    blobs.push_back({&meshes.Get(BlobShape()),
-                     Mat4::Translate({mid.x, 0.004f, mid.z}) * Mat4::Scale({0.55f, 1, 0.45f}),
-                     {0.2f, 0.12f, 0.12f, 0.4f},
-                     textures.White(),
-                     kBlob,
-                     true});
+    const float ground = world.Translation().y + 0.004f;
+    const float spread = std::clamp((out.leftFoot - out.rightFoot).Length(), 0.2f, 0.9f);
+    AddBlob({mid.x, ground, mid.z}, {0.5f + spread * 0.5f, 1, 0.42f + spread * 0.3f}, 0.34f);
+    for (const Vec3& foot : {out.leftFoot, out.rightFoot})
+      AddBlob({foot.x, ground + 0.0005f, foot.z + 0.03f}, {0.16f, 1, 0.28f},
+              0.4f * std::clamp(1 - (foot.y - world.Translation().y - 0.035f) / 0.15f, 0.0f, 1.0f));
+  }
+
+  void AddBlob(Vec3 at, Vec3 scale, float alpha) {
+    if (alpha <= 0.01f) return;
+    blobs.push_back({&meshes.Get(BlobShape()), Mat4::Translate(at) * Mat4::Scale(scale),
+                     {0.24f, 0.13f, 0.12f, alpha}, textures.White(), kBlob, true});
   }
 
   static MeshShape BlobShape() {
@@ -409,8 +335,11 @@ struct SceneRenderer::Impl {
       if (figure) {
         // Turn with the head: from the neck joint, by the head bone.
         const engine::Transform& t = go.transform();
+        // The head is drawn larger than the face mesh (a stylised figure, and expressions
+        // that read on a phone), growing up from the neck and sitting over the body.
         const Vec3 offset = t.localPosition() - Vec3{0, figure->neck, 0};
-        placed = figure->head * Mat4::Trs(offset, t.localRotation(), t.localScale());
+        placed = figure->head * Mat4::Trs({offset.x, offset.y * kHeadScale, offset.z * 0.4f}, t.localRotation(),
+                                          t.localScale() * kHeadScale);
       }
       FaceInput in;
       in.headShape = MeshShape::Of(mesh);
@@ -418,15 +347,18 @@ struct SceneRenderer::Impl {
       in.names = std::move(names);
       in.weights = smr.blendShapeWeights();
       if (smr.material) in.skin = smr.material->color;
+      if (figure) in.skin = figure->skin;
       engine::GameObject* owner = go.transform().parent() ? &go.transform().parent()->gameObject() : &go;
-      in.longHair = LookOf(*owner).longHair;
-      in.hair = in.longHair ? Color{0.36f, 0.2f, 0.16f, 1} : Color{0.17f, 0.12f, 0.1f, 1};
-      if (!in.longHair) {
-        const unsigned v = HashName(owner->name());
-        static const Color hairs[] = {
-            {0.17f, 0.12f, 0.1f, 1}, {0.42f, 0.29f, 0.17f, 1}, {0.11f, 0.11f, 0.11f, 1}};
-        in.hair = hairs[(v / 2) % 3];
-      }
+      const Look look = LookOf(*owner);
+      in.longHair = look.longHair;
+      const unsigned v = HashName(owner->name());
+      static const Color hairs[] = {
+          {0.17f, 0.12f, 0.1f, 1}, {0.42f, 0.29f, 0.17f, 1}, {0.11f, 0.11f, 0.11f, 1}};
+      in.hair = in.longHair ? Color{0.4f, 0.22f, 0.16f, 1} : hairs[(v / 2) % 3];
+      if (look.hair.a > 0) in.hair = look.hair;
+      static const Color irises[] = {{0.36f, 0.24f, 0.16f, 1}, {0.24f, 0.42f, 0.6f, 1}, {0.3f, 0.46f, 0.3f, 1}};
+      in.iris = irises[(v / 8) % 3];
+      if (look.eyes.a > 0) in.iris = look.eyes;
       AddParts(BuildFace(in, placed));
       ++stats.faces;
       return;
@@ -576,7 +508,8 @@ struct SceneRenderer::Impl {
       const Color c = r->particleColor;
       for (const Vec3& p : r->Positions()) {
         if (!std::isfinite(p.x + p.y + p.z)) continue;
-        fluid.push_back({p.x, p.y, p.z, radius * 2, c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f)});
+        // Drawn a little larger than they are, so that neighbours merge into one surface.
+        fluid.push_back({p.x, p.y, p.z, radius * 2 * kLiquidGrowth, c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f)});
       }
     }
   }
@@ -609,12 +542,13 @@ struct SceneRenderer::Impl {
 
   void DrawItems(const std::vector<DrawItem>& items, bool twoPassGlass) {
     GLint uModel = mesh.Uniform("uModel"), uNormal = mesh.Uniform("uNormalMat"),
-          uColor = mesh.Uniform("uColor"), uMode = mesh.Uniform("uMode");
+          uColor = mesh.Uniform("uColor"), uMode = mesh.Uniform("uMode"), uRim = mesh.Uniform("uRim");
     for (const DrawItem& it : items) {
       glUniformMatrix4fv(uModel, 1, GL_FALSE, it.world.m.data());
       glUniformMatrix4fv(uNormal, 1, GL_FALSE, it.world.NormalMatrix().m.data());
       glUniform4f(uColor, it.color.r, it.color.g, it.color.b, it.color.a);
       glUniform1i(uMode, it.mode);
+      glUniform1f(uRim, it.rim);
       glBindTexture(GL_TEXTURE_2D, it.texture);
       glBindVertexArray(it.mesh->vao);
       if (twoPassGlass && it.mode == kGlass) {
@@ -652,8 +586,11 @@ struct SceneRenderer::Impl {
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(count));
   }
 
-  void Render(engine::World& w, int fbW, int fbH) {
+  void Render(engine::World& w, int fbW, int fbH, GLuint target) {
     world = &w;
+    lookOverrides.clear();
+    for (auto& look : w.FindObjectsOfType<engine::FigureLook>())
+      if (!look->figure.empty()) lookOverrides.push_back(look);
     stats = {};
     opaque.clear();
     transparent.clear();
@@ -666,7 +603,7 @@ struct SceneRenderer::Impl {
     TakeGlError();
 
     engine::Screen::Of(w).SetSize(fbW, fbH);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, fbW, fbH);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -714,10 +651,15 @@ struct SceneRenderer::Impl {
     glActiveTexture(GL_TEXTURE0);
     glUniformMatrix4fv(mesh.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m.data());
     glUniform3f(mesh.Uniform("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(mesh.Uniform("uLightColor"), 0.62f, 0.58f, 0.54f);
-    glUniform3f(mesh.Uniform("uSky"), 0.62f, 0.6f, 0.64f);
-    glUniform3f(mesh.Uniform("uGround"), 0.42f, 0.36f, 0.36f);
+    // A warm key light, a cool-pink sky and a warm floor bounce; fog in the colour of the room's air.
+    glUniform3f(mesh.Uniform("uLightColor"), 0.66f, 0.58f, 0.5f);
+    glUniform3f(mesh.Uniform("uSky"), 0.6f, 0.57f, 0.62f);
+    glUniform3f(mesh.Uniform("uGround"), 0.46f, 0.37f, 0.35f);
     glUniform3f(mesh.Uniform("uCamPos"), camPos.x, camPos.y, camPos.z);
+    const Vec3 camRight = ct.rotation() * Vec3{1, 0, 0};
+    glUniform3f(mesh.Uniform("uCamRight"), camRight.x, camRight.y, camRight.z);
+    glUniform3f(mesh.Uniform("uFogColor"), 0.95f, 0.87f, 0.86f);
+    glUniform3f(mesh.Uniform("uFog"), 3.0f, 10.0f, 0.4f);
     DrawItems(opaque, false);
 
     // The liquid, as lit spheres writing their own depth.
@@ -777,8 +719,8 @@ struct SceneRenderer::Impl {
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::Render(engine::World& world, int w, int h) {
-  impl_->Render(world, std::max(w, 1), std::max(h, 1));
+void SceneRenderer::Render(engine::World& world, int w, int h, unsigned target) {
+  impl_->Render(world, std::max(w, 1), std::max(h, 1), target);
 }
 bool SceneRenderer::PreloadStep(std::chrono::steady_clock::time_point deadline) {
   return impl_->textures.PreloadStep(deadline);

@@ -43,9 +43,9 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // Clears the framebuffer and draws the scene. Also sets the world's Screen to the size, so
-  // that taps and screen conversions agree with the picture.
-  void Render(engine::World& world, int framebufferWidth, int framebufferHeight);
+  // Clears the framebuffer `target` (0: the default one) and draws the scene. Also sets the
+  // world's Screen to the size, so that taps and screen conversions agree with the picture.
+  void Render(engine::World& world, int framebufferWidth, int framebufferHeight, unsigned target = 0);
 
   // Uploads textures of generated images not drawn yet until `deadline`; true when all are.
   bool PreloadStep(std::chrono::steady_clock::time_point deadline);

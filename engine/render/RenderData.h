@@ -95,14 +95,26 @@ class SpriteRenderer : public Component {
 };
 
 // How a posed character is dressed. The renderer builds a figure from its animator's bones;
-// this says which: a suit or a dress, short or long hair.
+// this says which: a suit or a dress, short or long hair, and optionally its colours (a colour
+// with alpha 0 leaves the figure's own). A look whose `figure` names another object gives that
+// figure its colours while it is active: a level's content chooses the customer's look this way.
 class FigureLook : public Component {
  public:
   std::string outfit = "suit";  // suit, dress
   std::string hair = "short";   // short, long
+  std::string figure;           // the figure this look dresses ("" for its own object)
+  Color skin{0, 0, 0, 0};
+  Color hairColor{0, 0, 0, 0};
+  Color outfitColor{0, 0, 0, 0};
+  Color eyeColor{0, 0, 0, 0};
   void VisitFields(FieldVisitor& v) override {
     v("outfit", outfit);
     v("hair", hair);
+    v("figure", figure);
+    v("skin", skin);
+    v("hairColor", hairColor);
+    v("outfitColor", outfitColor);
+    v("eyeColor", eyeColor);
   }
 };
 

@@ -1,0 +1,21 @@
+#pragma once
+// The GLSL bodies of the scene renderer's two programs (see Shader.h for the version line):
+//   - meshes: soft ramp shading under a warm key light with a sky/ground ambient, a rim light
+//     that separates figures from the wall, gentle depth fog; glass (tinted, with a rim and
+//     highlights), unlit sprites and soft shadow blobs;
+//   - billboards: particles (soft discs or textured) and the liquid, drawn as lit spheres that
+//     write their own depth so that neighbours merge into one smooth surface.
+
+namespace render {
+
+// uMode of the mesh program.
+enum SceneMeshMode { kLit = 0, kGlass = 1, kUnlit = 2, kBlob = 3 };
+// uMode of the billboard program.
+enum SceneBillboardMode { kSoftDisc = 0, kTextured = 1, kLiquid = 2 };
+
+extern const char* const kSceneMeshVs;
+extern const char* const kSceneMeshFs;
+extern const char* const kSceneBillboardVs;
+extern const char* const kSceneBillboardFs;
+
+}  // namespace render

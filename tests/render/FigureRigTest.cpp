@@ -1,0 +1,112 @@
+// The posed figures of the shipped characters, in every state of their animators: each part is
+// drawn where its bone is, each hand once at the end of its arm, and nothing of the legs shows
+// at the hips of a dress (where it would read as another pair of hands).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/content/TypeRegistry.h"
+#include "game/GameTypes.h"
+#include "render/Figure.h"
+
+namespace {
+
+using engine::Bone;
+using engine::Vec3;
+
+engine::TypeRegistry& Types() {
+  static engine::TypeRegistry types = [] {
+    engine::TypeRegistry t;
+    game::RegisterGameTypes(t);
+    return t;
+  }();
+  return types;
+}
+
+// How far from its bone's joint a part may reach (the bone's length and the part's own size).
+float Reach(Bone b, const render::FigureOutput& f) {
+  switch (b) {
+    case Bone::Hips: return 0.45f;
+    case Bone::Spine: return 0.7f;
+    case Bone::Head: return 0.12f;
+    case Bone::LeftArm:
+    case Bone::RightArm: return f.armLength + 0.1f;
+    default: return f.thighLength * 2 + 0.15f;  // a leg: thigh, shin and shoe
+  }
+}
+
+bool SameColour(engine::Color a, engine::Color b) {
+  return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f && std::fabs(a.b - b.b) < 1e-3f;
+}
+
+struct Character {
+  const char* controller;
+  render::FigureStyle style;
+  float neck;
+};
+
+TEST(FigureRig, EveryPartHangsFromItsBoneInEveryAnimatorState) {
+  engine::ContentLibrary content{SILLAGE_CONTENT_DIR, Types()};
+  const Character characters[] = {{"records/characters/WomanAnimator", render::FigureStyle::Dress, 1.43f},
+                                  {"records/characters/ManAnimator", render::FigureStyle::Suit, 1.58f}};
+  for (const Character& c : characters) {
+    auto controller = content.Load<engine::AnimatorController>(c.controller);
+    ASSERT_FALSE(controller->states.Empty()) << c.controller;
+    for (const engine::AnimatorState& state : controller->states) {
+      // The start, a few points through the clip and its end.
+      for (double t : {0.0, 0.2, 0.45, 0.7, 1.0}) {
+        SCOPED_TRACE(std::string(c.controller) + " " + state.name + " at " + std::to_string(t));
+        render::FigureInput in;
+        in.style = c.style;
+        in.neckHeight = c.neck;
+        for (int b = 0; b < engine::kBoneCount; ++b)
+          in.pose[static_cast<std::size_t>(b)] = state.Pose(static_cast<Bone>(b), t * state.SafeLength());
+        const render::FigureOutput out = render::BuildFigure(in, render::Mat4::Identity());
+
+        // Every part near its bone's joint: nothing is left behind or flies off.
+        for (const render::Part& p : out.parts) {
+          const Vec3 joint = out.bones[static_cast<std::size_t>(p.bone)].Translation();
+          EXPECT_LT((p.world.Translation() - joint).Length(), Reach(p.bone, out))
+              << "a " << (*p.role ? p.role : "body") << " part strays from bone " << static_cast<int>(p.bone);
+        }
+
+        // One hand and one thumb per arm, at the arm's end along the posed arm.
+        std::map<int, int> hands, thumbs;
+        for (const render::Part& p : out.parts) {
+          const bool hand = std::string(p.role) == "hand", thumb = std::string(p.role) == "thumb";
+          if (!hand && !thumb) continue;
+          const Bone arm = p.side < 0 ? Bone::LeftArm : Bone::RightArm;
+          EXPECT_EQ(p.bone, arm) << "a hand moves with its own arm";
+          const render::Mat4& frame = out.bones[static_cast<std::size_t>(arm)];
+          const Vec3 end = frame.TransformPoint({0, -out.armLength, 0});
+          EXPECT_LT((p.world.Translation() - end).Length(), hand ? 0.03f : 0.08f) << "at the arm's end";
+          (hand ? hands : thumbs)[p.side]++;
+        }
+        EXPECT_EQ(hands, (std::map<int, int>{{-1, 1}, {1, 1}}));
+        EXPECT_EQ(thumbs, (std::map<int, int>{{-1, 1}, {1, 1}}));
+
+        // Bare skin below the waist starts well down the thigh: the top of each skin-coloured
+        // leg part stays inside the skirt, below the hip joints.
+        for (const render::Part& p : out.parts) {
+          if ((p.bone != Bone::LeftLeg && p.bone != Bone::RightLeg) || !SameColour(p.color, in.skin)) continue;
+          const render::Mat4& leg = out.bones[static_cast<std::size_t>(p.bone)];
+          const Vec3 hip = leg.Translation(), down = leg.TransformDirection({0, -1, 0}).Normalized();
+          // The part's highest point along its own length, measured down the thigh from the hip.
+          const float half = p.shape.size.y * 0.5f;
+          for (float end : {-half, half}) {
+            const Vec3 point = p.world.TransformPoint({0, end, 0});
+            const float downThigh = Vec3::Dot(point - hip, down);
+            EXPECT_GT(downThigh, out.thighLength * 0.25f) << "skin shows at the hip (" << p.role << ")";
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
