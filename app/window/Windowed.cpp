@@ -149,7 +149,7 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
   }
   std::unique_ptr<render::GameRenderer> renderer;
   try {
-    renderer = std::make_unique<render::GameRenderer>();
+    renderer = std::make_unique<render::GameRenderer>(/*smoothEdges=*/shot);
   } catch (const std::exception& e) {
     err << "sillage: the renderer cannot start on " << win->glVersion() << ": " << e.what() << "\n";
     return ExitCode::Error;

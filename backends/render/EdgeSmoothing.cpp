@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "render/Shader.h"
 
@@ -53,9 +54,18 @@ void main() {
 }
 )";
 
+// Whether the context draws on the CPU, where a full-screen pass is dear.
+bool SoftwareRasteriser() {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!r) return false;
+  const std::string name(r);
+  return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+         name.find("SwiftShader") != std::string::npos;
+}
+
 }  // namespace
 
-EdgeSmoothing::EdgeSmoothing() = default;
+EdgeSmoothing::EdgeSmoothing(Use use) : use_(use) {}
 EdgeSmoothing::~EdgeSmoothing() {
   Release();
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -70,11 +80,16 @@ void EdgeSmoothing::Release() {
 }
 
 GLuint EdgeSmoothing::Begin(int width, int height) {
+  if (!decided_) {
+    decided_ = true;
+    Use use = use_;
+    if (const char* env = std::getenv("SILLAGE_SMOOTH_EDGES"))
+      use = std::strcmp(env, "0") == 0 ? Use::Never : Use::Always;
+    unavailable_ = use == Use::Never || (use == Use::Auto && SoftwareRasteriser());
 #ifdef __EMSCRIPTEN__
-  unavailable_ = true;
+    unavailable_ = true;
 #endif
-  // SILLAGE_SMOOTH_EDGES=0 draws straight into the window (to compare pictures and costs).
-  if (const char* env = std::getenv("SILLAGE_SMOOTH_EDGES"); env && std::strcmp(env, "0") == 0) unavailable_ = true;
+  }
   if (unavailable_) return 0;
   if (fbo_ && width == width_ && height == height_) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

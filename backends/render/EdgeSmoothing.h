@@ -1,11 +1,12 @@
 #pragma once
 // Anti-aliased edges for the scene in the window: the scene is drawn into an offscreen colour
 // texture, then copied to the default framebuffer through a pass that finds edges by the
-// contrast of each pixel's neighbours and blends along them. One full-screen pass costs far less
-// than multisampling on a software rasteriser (measured in the render benchmark), and it works
-// whatever the window's framebuffer offers (the offscreen driver behind screenshots has no
-// multisampling). In the browser the canvas is created with antialiasing and this is not used.
-// Needs the GL context current.
+// contrast of each pixel's neighbours and blends along them. It works whatever the window's
+// framebuffer offers (the offscreen driver behind screenshots has no multisampling) and costs
+// one full-screen pass: cheap on a GPU, but on a software rasteriser (Mesa's llvmpipe) it takes
+// about half again the frame (see the render benchmark), so there it is left out of play unless
+// asked for (a screenshot asks). In the browser the canvas is created with antialiasing and
+// this is not used. SILLAGE_SMOOTH_EDGES=0 or =1 overrides. Needs the GL context current.
 
 #include <memory>
 
@@ -17,7 +18,8 @@ class Shader;
 
 class EdgeSmoothing {
  public:
-  EdgeSmoothing();
+  enum class Use { Auto, Always, Never };
+  explicit EdgeSmoothing(Use use = Use::Auto);
   ~EdgeSmoothing();
   EdgeSmoothing(const EdgeSmoothing&) = delete;
   EdgeSmoothing& operator=(const EdgeSmoothing&) = delete;
@@ -34,7 +36,8 @@ class EdgeSmoothing {
   std::unique_ptr<Shader> shader_;
   GLuint fbo_ = 0, colour_ = 0, depth_ = 0, vao_ = 0;
   int width_ = 0, height_ = 0;
-  bool unavailable_ = false;
+  Use use_;
+  bool decided_ = false, unavailable_ = false;
 };
 
 }  // namespace render

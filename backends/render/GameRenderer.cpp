@@ -123,10 +123,11 @@ struct GameRenderer::Cues {
   }
 };
 
-GameRenderer::GameRenderer()
+GameRenderer::GameRenderer(bool smoothEdges)
     : ui_(std::make_unique<InterfaceRenderer>()),
       cues_(std::make_unique<Cues>()),
-      edges_(std::make_unique<EdgeSmoothing>()) {}
+      edges_(std::make_unique<EdgeSmoothing>(smoothEdges ? EdgeSmoothing::Use::Always
+                                                          : EdgeSmoothing::Use::Auto)) {}
 GameRenderer::~GameRenderer() = default;
 
 void GameRenderer::Render(engine::World& world, int w, int h) {

@@ -21,7 +21,8 @@ class EdgeSmoothing;
 
 class GameRenderer {
  public:
-  GameRenderer();
+  // `smoothEdges`: always smooth the scene's edges (a screenshot), else only where it is cheap.
+  explicit GameRenderer(bool smoothEdges = false);
   ~GameRenderer();
   GameRenderer(const GameRenderer&) = delete;
   GameRenderer& operator=(const GameRenderer&) = delete;

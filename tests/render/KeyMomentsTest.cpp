@@ -22,10 +22,12 @@ namespace fs = std::filesystem;
 
 struct Moment {
   const char* name;
-  // What it follows: a mini-game starting (by type) or a panel being shown (by name).
+  // What it follows: a mini-game starting (by type) or a panel being shown (by name); neither:
+  // the start of the run.
   std::string minigame, panel;
   double after;  // seconds of game time after that
   bool fluid = false, particles = false;
+  int figures = 1;  // posed figures at least (the men come in for the proposal)
 };
 
 struct Captured {
@@ -63,6 +65,7 @@ std::vector<Captured> Play(rendertest::Offscreen& screen, sillage::AutoplayPolic
   game::GameStatesManager::MiniGameStarted.Add(onMiniGame);
   game::CanvasController::PanelEvents.Add(onPanel);
   auto dueTime = [&](const Moment& m) {
+    if (m.minigame.empty() && m.panel.empty()) return m.after;
     auto it = seen.find(m.minigame.empty() ? "panel:" + m.panel : "minigame:" + m.minigame);
     return it == seen.end() ? -1.0 : it->second + m.after;
   };
@@ -103,7 +106,7 @@ class KeyMoments : public ::testing::Test {
       // Not blank: a lit scene has many shades even behind the fog; a cleared frame has one.
       EXPECT_GT(rendertest::DistinctColours(c.picture), 12);
       // The customer (and the men once they come in) are posed figures with faces.
-      EXPECT_GE(c.stats.figures, 1);
+      EXPECT_GE(c.stats.figures, moments[i].figures);
       EXPECT_EQ(c.stats.faces, c.stats.figures);
       EXPECT_GT(c.stats.transparent, 0) << "the glass of the bottles";
       EXPECT_GE(c.stats.shadows, 2) << "under the customer and what stands on the table";
@@ -124,16 +127,20 @@ rendertest::Offscreen* KeyMoments::screen_ = nullptr;
 
 TEST_F(KeyMoments, ASuccessfulLevelFromBottlePickToTheCompleteScreen) {
   Check(sillage::AutoplayPolicy::Success, {
+                                              {"walk-in", "", "", 1.5},
                                               {"bottle-pick", "PerfumeBottlePick", "", 1.2},
                                               {"flavor-pick-request", "FlavorPick", "", 1.0},
                                               {"pour", "FlavorPick", "", 6.5, true},
+                                              {"label-pick", "LabelPick", "", 1.2},
                                               {"spray", "Arm", "", 0.8, false, true},
+                                              {"success-proposal", "Arm", "", 13.0, false, false, 3},
                                               {"level-complete-success", "", "LevelCompleteCanvas", 0.4},
                                           });
 }
 
 TEST_F(KeyMoments, AFailedLevelEndsOnTheRetryScreen) {
-  Check(sillage::AutoplayPolicy::Fail, {{"level-complete-fail", "", "LevelCompleteCanvas", 0.4}});
+  Check(sillage::AutoplayPolicy::Fail, {{"reaction-fail", "Arm", "", 12.3},
+                                        {"level-complete-fail", "", "LevelCompleteCanvas", 0.4}});
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ struct Offscreen {
     o.hidden = true;
     o.resizable = false;
     window = window::GameWindow::Open(o, error);
-    if (window) renderer = std::make_unique<render::GameRenderer>();
+    // Pictures as a screenshot makes them, with smoothed edges.
+    if (window) renderer = std::make_unique<render::GameRenderer>(/*smoothEdges=*/true);
   }
   ~Offscreen() {
     renderer.reset();
