@@ -49,6 +49,7 @@ Image SwitchOff();
 // Surface textures of the 3D scene (MaterialArt.cpp).
 Image Tiles();
 Image Stripes();
+Image Mirror();
 Image Paper();
 Image Mist();
 Image SoftDot();

@@ -48,6 +48,7 @@ const std::map<std::string, Painter>& Painters() {
       {"label-peanut", [] { return draw::FlavorLabel(draw::FlavorPeanut); }},
       {"label-rose", draw::LabelRose},
       {"label-wood", [] { return draw::FlavorLabel(draw::FlavorWood); }},
+      {"mirror", draw::Mirror},
       {"mist", draw::Mist},
       {"panel-rounded", draw::PanelRounded},
       {"paper", draw::Paper},

@@ -42,6 +42,19 @@ Image Stripes() {
   return c.ToImage();
 }
 
+Image Mirror() {
+  // A mirror's face: the room's light as a soft vertical gradient with two diagonal glints.
+  Canvas c(128, 256);
+  c.Cover([](V2 p) {
+    const float t = p.y / 256;
+    float v = 0.78f + 0.18f * t;
+    const float d = p.x + p.y * 0.45f;
+    v += 0.2f * Smooth(14, 0, std::fabs(d - 96)) + 0.12f * Smooth(6, 0, std::fabs(d - 122));
+    return Grey(std::min(v, 1.0f));
+  });
+  return c.ToImage();
+}
+
 Image Paper() {
   Canvas c(256, 256);
   c.Cover([](V2 p) {

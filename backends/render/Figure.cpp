@@ -330,11 +330,11 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   if (in.longHair) {
     add(Shape("sphere", {size.x * 1.16f, size.y * 1.08f, size.z * 1.1f}, 24),
         Mat4::Translate({0, ry * 0.1f, -rz * 0.16f}), in.hair, "hair");
-    add(Shape("sphere", {rx * 1.5f, ry * 0.62f, rz * 0.8f}, 20),
-        Mat4::Translate({rx * 0.18f, ry * 0.7f, rz * 0.42f}) * Mat4::Rotate(Quat::Euler(0, 0, -14)), hairLight,
+    add(Shape("sphere", {rx * 1.3f, ry * 0.5f, rz * 0.9f}, 20),
+        Mat4::Translate({rx * 0.22f, ry * 0.74f, rz * 0.3f}) * Mat4::Rotate(Quat::Euler(-22, 0, -16)), hairLight,
         "hair");
-    add(Shape("sphere", {rx * 0.9f, ry * 0.5f, rz * 0.7f}, 20),
-        Mat4::Translate({-rx * 0.5f, ry * 0.66f, rz * 0.36f}) * Mat4::Rotate(Quat::Euler(0, 0, 22)), in.hair,
+    add(Shape("sphere", {rx * 0.8f, ry * 0.42f, rz * 0.8f}, 20),
+        Mat4::Translate({-rx * 0.5f, ry * 0.7f, rz * 0.28f}) * Mat4::Rotate(Quat::Euler(-22, 0, 24)), in.hair,
         "hair");
     add(LatheShape({size.x * 1.12f, ry * 2.3f, rz * 1.2f},
                    {{0, 0}, {0.7f, 0.02f}, {0.95f, 0.15f}, {0.92f, 0.6f}, {1, 0.95f}, {0, 1}}, 20),
@@ -422,14 +422,17 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   const float mw = rx * 0.56f * (1 + 0.28f * smile - 0.5f * pucker - 0.15f * closed);
   const float my = -ry * 0.44f, corner = (smile - frown) * ry * 0.12f;
   const Color lip = Hex(0xb9545c);
-  const Vec3 centre = surface(0, my - corner * 0.3f, rz * 0.01f);
-  for (float sx : {-1.0f, 1.0f}) {
-    const Vec3 c = surface(sx * mw * 0.5f, my + corner, rz * 0.01f);
-    add(Shape("capsule", {ry * 0.06f * (1 + closed * 0.5f + pucker * 0.6f), (c - centre).Length() + ry * 0.05f,
-                          rz * 0.06f},
-              12),
-        Between(centre, c), lip, "lip");
-  }
+  // The lips: a curve through the middle and the corners (a parabola), drawn as short rounded
+  // segments from the middle outwards on each side.
+  auto lipPoint = [&](float t) {  // t: -1 left corner, 0 middle, 1 right corner
+    return surface(t * mw * 0.5f, my - corner * 0.3f + corner * 1.3f * t * t, rz * 0.01f);
+  };
+  const float thick = ry * 0.06f * (1 + closed * 0.5f + pucker * 0.6f);
+  for (float sx : {-1.0f, 1.0f})
+    for (int i = 0; i < 2; ++i) {
+      const Vec3 a = lipPoint(sx * 0.5f * static_cast<float>(i)), b = lipPoint(sx * 0.5f * static_cast<float>(i + 1));
+      add(Shape("capsule", {thick, (b - a).Length() + thick, rz * 0.06f}, 12), Between(a, b), lip, "lip");
+    }
   if (open > 0.05f) {
     const float ow = mw * (0.7f - 0.2f * pucker), oh = ry * 0.28f * open;
     const Mat4 at = onSurface(0, my - oh * 0.35f, -rz * 0.03f);

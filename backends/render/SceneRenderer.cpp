@@ -18,7 +18,9 @@
 #include "engine/render/RenderData.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Screen.h"
+#include "render/Billboards.h"
 #include "render/Figure.h"
+#include "render/FigureLooks.h"
 #include "render/GpuCache.h"
 #include "render/Mat4.h"
 #include "render/SceneShaders.h"
@@ -42,11 +44,6 @@ struct DrawItem {
   bool cull = true;
   float depth = 0;  // view-space depth of its centre, for sorting
   float rim = 0.25f;  // strength of the rim light (figures stand out from the wall)
-};
-
-struct Billboard {
-  float x, y, z, size;
-  float r, g, b, a;
 };
 
 struct BillboardBatch {
@@ -99,6 +96,7 @@ constexpr Color kUnsetMaterial{0.93f, 0.91f, 0.87f, 1};
 constexpr Color kPlaceholder{1, 0, 1, 1};
 constexpr float kHeadScale = 1.3f;
 constexpr float kLiquidGrowth = 1.9f;
+constexpr float kLiquidMix = 0.7f;  // how far each particle's colour goes towards the mix
 
 }  // namespace
 
@@ -227,51 +225,7 @@ struct SceneRenderer::Impl {
     }
   }
 
-  // The figure's look; a suit and short hair without one. Values it does not know are warned
-  // about once and drawn as the default. Colours come from a look elsewhere that names the
-  // figure (a level's), else from its own look, else from its name.
-  struct Look {
-    bool dress = false;
-    bool longHair = false;
-    Color skin{0, 0, 0, 0}, hair{0, 0, 0, 0}, outfit{0, 0, 0, 0}, eyes{0, 0, 0, 0};
-  };
-  std::vector<engine::Ref<engine::FigureLook>> lookOverrides;
-
-  Look LookOf(engine::GameObject& go) {
-    Look look;
-    auto given = go.GetComponent<engine::FigureLook>();
-    const engine::FigureLook* override = OverrideFor(go.name());
-    if (!given && !override) return look;
-    if (given) ApplyStyle(go, *given, look);
-    auto take = [](Color& into, Color c) {
-      if (c.a > 0 && std::isfinite(c.r + c.g + c.b)) into = {c.r, c.g, c.b, 1};
-    };
-    for (const engine::FigureLook* l : {static_cast<const engine::FigureLook*>(given.get()), override}) {
-      if (!l) continue;
-      take(look.skin, l->skin);
-      take(look.hair, l->hairColor);
-      take(look.outfit, l->outfitColor);
-      take(look.eyes, l->eyeColor);
-    }
-    return look;
-  }
-
-  void ApplyStyle(engine::GameObject& go, const engine::FigureLook& given, Look& look) {
-    look.dress = given.outfit == "dress";
-    if (!look.dress && given.outfit != "suit")
-      WarnOnce("outfit:" + go.name(), "The FigureLook on " + go.name() + " has an unknown outfit \"" +
-                                          given.outfit + "\"; it wears a suit");
-    look.longHair = given.hair == "long";
-    if (!look.longHair && given.hair != "short")
-      WarnOnce("hair:" + go.name(), "The FigureLook on " + go.name() + " has an unknown hair \"" +
-                                        given.hair + "\"; it is short");
-  }
-
-  const engine::FigureLook* OverrideFor(const std::string& name) const {
-    for (const auto& l : lookOverrides)
-      if (l && l->figure == name) return l.get();
-    return nullptr;
-  }
+  FigureLooks looks{[this](const std::string& key, const std::string& text) { WarnOnce(key, text); }};
 
   void AddFigure(engine::GameObject& go, const engine::Animator& animator, const Mat4& world,
                  FigureContext& ctx) {
@@ -287,7 +241,7 @@ struct SceneRenderer::Impl {
       if (smr->material) in.skin = smr->material->color;
       break;
     }
-    const Look look = LookOf(go);
+    const Look look = looks.Of(go);
     in.style = look.dress ? FigureStyle::Dress : FigureStyle::Suit;
     in.variant = HashName(go.name());
     if (look.skin.a > 0) in.skin = look.skin;
@@ -349,7 +303,7 @@ struct SceneRenderer::Impl {
       if (smr.material) in.skin = smr.material->color;
       if (figure) in.skin = figure->skin;
       engine::GameObject* owner = go.transform().parent() ? &go.transform().parent()->gameObject() : &go;
-      const Look look = LookOf(*owner);
+      const Look look = looks.Of(*owner);
       in.longHair = look.longHair;
       const unsigned v = HashName(owner->name());
       static const Color hairs[] = {
@@ -393,41 +347,8 @@ struct SceneRenderer::Impl {
       if (!material->texture.empty() && art::Known(material->texture))
         texture = textures.Get(material->texture);
     }
-    const auto& pos = ps.positions();
-    const auto& vel = ps.velocities();
-    const auto& colors = ps.colors();
-    const auto& sizes = ps.sizes();
-    const auto& ages = ps.ages();
-    const auto& lives = ps.lifetimes();
-    constexpr int kTrailSteps = 3;
-    constexpr float kTrailSpacing = 0.025f;  // seconds of travel between trail copies
     const std::size_t first = particles.size();
-    Vec3 centre{};
-    for (std::size_t i = 0; i < pos.size(); ++i) {
-      const float life = i < lives.size() && lives[i] > 0 ? lives[i] : 1.0f;
-      const float age = i < ages.size() ? ages[i] : 0.0f;
-      // Grow in over the first tenth of the life, fade out over the last third.
-      const float t = std::clamp(age / life, 0.0f, 1.0f);
-      const float fade = std::clamp((1 - t) / 0.33f, 0.0f, 1.0f) * std::clamp(t / 0.1f + 0.3f, 0.0f, 1.0f);
-      const Color c = i < colors.size() ? colors[i] : Color::White();
-      const float size = i < sizes.size() ? sizes[i] : 0.05f;
-      if (!std::isfinite(pos[i].x + pos[i].y + pos[i].z + size)) continue;
-      const Color rgb{c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * fade};
-      if (!trail) {
-        particles.push_back({pos[i].x, pos[i].y, pos[i].z, size, rgb.r, rgb.g, rgb.b, rgb.a});
-        centre += pos[i];
-        continue;
-      }
-      const Vec3 v = i < vel.size() ? vel[i] : Vec3{};
-      if (!std::isfinite(v.x + v.y + v.z) || v.Length() < 1e-4f) continue;
-      for (int k = 1; k <= kTrailSteps; ++k) {
-        const Vec3 at = pos[i] - v * (kTrailSpacing * static_cast<float>(k));
-        const float share = 1.0f - static_cast<float>(k) / (kTrailSteps + 1);
-        particles.push_back(
-            {at.x, at.y, at.z, size * (0.4f + 0.4f * share), rgb.r, rgb.g, rgb.b, rgb.a * share * 0.6f});
-        centre += at;
-      }
-    }
+    const Vec3 centre = AppendParticleBillboards(ps, tint, trail, particles);
     const std::size_t count = particles.size() - first;
     if (count == 0) return;
     batches.push_back({first, count, texture, ViewDepth(centre / static_cast<float>(count))});
@@ -498,6 +419,9 @@ struct SceneRenderer::Impl {
     for (engine::Transform* child : t.children()) Visit(child->gameObject(), world, childFigure);
   }
 
+  // The liquid: every particle of the camera's fluid renderers. Each flavour pours in its own
+  // colour, drawn mostly as the mix of all that is poured, so that the perfume reads as one
+  // liquid coloured by its flavours rather than as beads of several colours.
   void AddFluid(const engine::Camera& camera) {
     auto fluidRenderer = camera.GetComponent<engine::CameraFluidRenderer>();
     if (!fluidRenderer || !fluidRenderer->isActiveAndEnabled()) return;
@@ -511,6 +435,21 @@ struct SceneRenderer::Impl {
         // Drawn a little larger than they are, so that neighbours merge into one surface.
         fluid.push_back({p.x, p.y, p.z, radius * 2 * kLiquidGrowth, c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f)});
       }
+    }
+    if (fluid.empty()) return;
+    double mix[3] = {0, 0, 0};
+    for (const Billboard& b : fluid) {
+      mix[0] += b.r;
+      mix[1] += b.g;
+      mix[2] += b.b;
+    }
+    const float n = static_cast<float>(fluid.size());
+    const float m[3] = {static_cast<float>(mix[0]) / n, static_cast<float>(mix[1]) / n,
+                        static_cast<float>(mix[2]) / n};
+    for (Billboard& b : fluid) {
+      b.r += (m[0] - b.r) * kLiquidMix;
+      b.g += (m[1] - b.g) * kLiquidMix;
+      b.b += (m[2] - b.b) * kLiquidMix;
     }
   }
 
@@ -588,9 +527,7 @@ struct SceneRenderer::Impl {
 
   void Render(engine::World& w, int fbW, int fbH, GLuint target) {
     world = &w;
-    lookOverrides.clear();
-    for (auto& look : w.FindObjectsOfType<engine::FigureLook>())
-      if (!look->figure.empty()) lookOverrides.push_back(look);
+    looks.Collect(w);
     stats = {};
     opaque.clear();
     transparent.clear();

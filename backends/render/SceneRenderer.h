@@ -3,16 +3,19 @@
 // vertical field of view, clip planes) into the bound framebuffer:
 //   - mesh renderers with their procedural meshes and materials (colour, generated texture),
 //     lit by the key light (the object holding the light's FluidShadowMap; its +Z is the light's
-//     direction) and a sky/ground ambient;
-//   - the characters: a stylised figure posed by each Animator's rig, a face drawn from each
-//     SkinnedMeshRenderer's blend-shape weights (turning with the head), a pump head pressed down
-//     by its "Pressed" shape;
-//   - soft shadow blobs under whatever stands on a floor, table or shelf, and under figures;
+//     direction) with a soft ramp, a sky/ground ambient, a rim light and gentle depth fog
+//     (SceneShaders.h);
+//   - the characters: a smooth figure posed by each Animator's rig and dressed by its looks
+//     (Figure.h, FigureLooks.h), a face drawn from each SkinnedMeshRenderer's blend-shape weights
+//     (turning with the head, drawn larger than the face mesh), a pump head pressed down by its
+//     "Pressed" shape;
+//   - soft contact shadows under whatever stands on a floor, table or shelf, and under figures
+//     and their feet;
 //   - the fluid particles of every particle renderer the main camera's CameraFluidRenderer holds,
-//     as lit spheres of their colour and drawn radius;
-//   - transparent things last, back to front: glass (both faces, with a rim and highlights),
-//     sprite renderers (the fog overlay) and particle systems (camera-facing, fading at the end
-//     of their lives, soft discs or their material's texture).
+//     as flattened spheres of their colours' mix that merge into one surface;
+//   - transparent things last, back to front: glass (both faces, tinted, with a rim and
+//     highlights), sprite renderers (the fog overlay) and particle systems (camera-facing, fading
+//     at the end of their lives, soft discs or their material's texture; Billboards.h).
 // Needs the GL context current for its whole life. Content it cannot draw (a mesh renderer
 // without a mesh, an unknown shape) draws a placeholder and warns once in the world's log.
 
