@@ -169,6 +169,30 @@ struct SceneRenderer::Impl {
 
   float ViewDepth(Vec3 p) const { return view.TransformPoint(p).z; }
 
+  // Whether any of a mesh's box corners could be on screen: false when all eight lie beyond one
+  // side of the view (left, right, below, above, behind or too far), so it need not be drawn.
+  bool InView(const GpuMesh& m, const Mat4& world) const {
+    const Mat4 clip = viewProj * world;
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 p{(i & 1) ? m.boundsMax.x : m.boundsMin.x, (i & 2) ? m.boundsMax.y : m.boundsMin.y,
+                   (i & 4) ? m.boundsMax.z : m.boundsMin.z};
+      const float x = clip.at(0, 0) * p.x + clip.at(0, 1) * p.y + clip.at(0, 2) * p.z + clip.at(0, 3);
+      const float y = clip.at(1, 0) * p.x + clip.at(1, 1) * p.y + clip.at(1, 2) * p.z + clip.at(1, 3);
+      const float z = clip.at(2, 0) * p.x + clip.at(2, 1) * p.y + clip.at(2, 2) * p.z + clip.at(2, 3);
+      const float w = clip.at(3, 0) * p.x + clip.at(3, 1) * p.y + clip.at(3, 2) * p.z + clip.at(3, 3);
+      outside[0] += x < -w;
+      outside[1] += x > w;
+      outside[2] += y < -w;
+      outside[3] += y > w;
+      outside[4] += z < -w;
+      outside[5] += z > w;
+    }
+    for (int n : outside)
+      if (n == 8) return false;
+    return true;
+  }
+
   // A mesh draw: opaque or transparent by its material; glass is any transparent lit mesh.
   void AddMesh(const MeshShape& shape, const Mat4& world, const engine::Material* material, Color tint,
                const std::string& who, bool castsShadow = true) {
@@ -190,7 +214,9 @@ struct SceneRenderer::Impl {
       transparentItem = material->transparent;
     }
     const Bounds b = WorldBounds(gm, world);
-    if (transparentItem) {
+    if (!InView(gm, world)) {
+      ++stats.culled;
+    } else if (transparentItem) {
       item.mode = kGlass;
       item.depth = ViewDepth(b.centre());
       transparent.push_back(item);
@@ -221,6 +247,10 @@ struct SceneRenderer::Impl {
       DrawItem item{&meshes.Get(shape), world, p.color, textures.White(), kLit, true};
       item.cull = !item.mesh->doubleSided;
       item.rim = 1;
+      if (!InView(*item.mesh, world)) {
+        ++stats.culled;
+        continue;
+      }
       opaque.push_back(item);
     }
   }

@@ -37,6 +37,7 @@ struct SceneStats {
   int particles = 0;  // particle billboards
   int fluid = 0;      // fluid particles
   int shadows = 0;
+  int culled = 0;  // mesh, figure and face parts left out as off screen
 };
 
 class SceneRenderer {
