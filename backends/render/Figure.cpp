@@ -200,7 +200,7 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
     add(Shape("sphere", {0.026f * k, 0.032f * k, 0.018f * k}, 12), spine,
         Mat4::Translate({0, torso * 0.8f, 0.1f * k}), pal.accent, Bone::Spine);
   } else {
-    add(Shape("sphere", {0.3f * k, 0.2f * k, 0.21f * k}), hips, Mat4::Translate({0, 0.03f * k, 0}), pal.bottom,
+    add(Shape("sphere", {0.26f * k, 0.14f * k, 0.19f * k}), hips, Mat4::Translate({0, 0.04f * k, 0}), pal.bottom,
         Bone::Hips);
     // The jacket: broad shoulders, a slight waist, a hem over the belt.
     const float jacketH = torso + 0.12f * k;
@@ -399,7 +399,7 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   }
 
   // Nose, a little raised by a sneer.
-  add(Shape("sphere", {rx * 0.15f, ry * 0.12f, rz * 0.14f}, 12),
+  add(Shape("sphere", {rx * 0.19f, ry * 0.15f, rz * 0.17f}, 12),
       Mat4::Translate(surface(0, -ry * 0.12f + w("NoseSneer") * ry * 0.04f, 0)),
       Color{in.skin.r * 0.96f, in.skin.g * 0.86f, in.skin.b * 0.82f, 1}, "nose");
 
@@ -427,7 +427,7 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   auto lipPoint = [&](float t) {  // t: -1 left corner, 0 middle, 1 right corner
     return surface(t * mw * 0.5f, my - corner * 0.3f + corner * 1.3f * t * t, rz * 0.01f);
   };
-  const float thick = ry * 0.06f * (1 + closed * 0.5f + pucker * 0.6f);
+  const float thick = ry * 0.075f * (1 + closed * 0.4f + pucker * 0.5f);
   for (float sx : {-1.0f, 1.0f})
     for (int i = 0; i < 2; ++i) {
       const Vec3 a = lipPoint(sx * 0.5f * static_cast<float>(i)), b = lipPoint(sx * 0.5f * static_cast<float>(i + 1));
