@@ -50,6 +50,7 @@ Image SwitchOff();
 Image Tiles();
 Image Stripes();
 Image Mirror();
+Image WoodGrain();
 Image Paper();
 Image Mist();
 Image SoftDot();

@@ -60,6 +60,7 @@ const std::map<std::string, Painter>& Painters() {
       {"switch-on", draw::SwitchOn},
       {"tick", draw::Tick},
       {"tiles", draw::Tiles},
+      {"wood", draw::WoodGrain},
   };
   return painters;
 }

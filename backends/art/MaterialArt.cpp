@@ -42,6 +42,18 @@ Image Stripes() {
   return c.ToImage();
 }
 
+Image WoodGrain() {
+  // Wood: long wavy grain along X in light and darker bands, with fine fibres; tiles both ways.
+  Canvas c(256, 256);
+  c.Cover([](V2 p) {
+    const float warp = Fbm(p.x / 32, p.y / 32, 3, 91, 8);
+    const float bands = 0.5f + 0.5f * std::sin((p.y / 256) * 2 * kPi * 7 + warp * 7);
+    const float fibres = Fbm(p.x / 64, p.y / 2, 2, 92, 4);
+    return Grey(0.84f + 0.08f * bands + 0.06f * (fibres - 0.5f));
+  });
+  return c.ToImage();
+}
+
 Image Mirror() {
   // A mirror's face: the room's light as a soft vertical gradient with two diagonal glints.
   Canvas c(128, 256);

@@ -231,18 +231,23 @@ struct SceneRenderer::Impl {
       casters.push_back({b, transparentItem});
   }
 
-  // Figure and face parts, lit with a strong rim. Spheres and boxes (whose sizes follow blend
-  // shapes from frame to frame) are drawn from one unit mesh scaled into place, so the mesh
-  // cache does not grow with every expression.
+  // Figure and face parts, lit with a strong rim. Spheres, boxes and capsules (whose sizes
+  // follow blend shapes from frame to frame) are drawn from a few unit meshes scaled into place,
+  // so the mesh cache does not grow with every expression.
   void AddParts(const std::vector<Part>& parts) {
     for (const Part& p : parts) {
       if (!Finite(p.world)) continue;
-      const bool unit = p.shape.shape == "sphere" || p.shape.shape == "box";
       MeshShape shape = p.shape;
       Mat4 world = p.world;
-      if (unit) {
+      if (p.shape.shape == "sphere" || p.shape.shape == "box") {
         world = p.world * Mat4::Scale(p.shape.size);
         shape.size = Vec3::One();
+      } else if (p.shape.shape == "capsule" && p.shape.size.x > 1e-6f) {
+        // Lips and brows: a capsule of the nearest quarter step of length to width, stretched
+        // to the size (too little for the round ends to show it).
+        const float aspect = std::clamp(std::round(p.shape.size.y / p.shape.size.x * 4) / 4, 1.0f, 16.0f);
+        world = p.world * Mat4::Scale({p.shape.size.x, p.shape.size.y / aspect, p.shape.size.z});
+        shape.size = {1, aspect, 1};
       }
       DrawItem item{&meshes.Get(shape), world, p.color, textures.White(), kLit, true};
       item.cull = !item.mesh->doubleSided;
@@ -678,6 +683,7 @@ struct SceneRenderer::Impl {
     stats.particles = static_cast<int>(particles.size());
     stats.fluid = static_cast<int>(fluid.size());
     stats.shadows = static_cast<int>(blobs.size());
+    stats.cachedMeshes = static_cast<int>(meshes.size());
     glError = TakeGlError();
     if (!glError.empty()) WarnOnce("gl:" + glError, "The scene renderer hit " + glError);
   }

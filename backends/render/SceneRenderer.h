@@ -38,6 +38,7 @@ struct SceneStats {
   int fluid = 0;      // fluid particles
   int shadows = 0;
   int culled = 0;  // mesh, figure and face parts left out as off screen
+  int cachedMeshes = 0;  // distinct meshes built so far
 };
 
 class SceneRenderer {

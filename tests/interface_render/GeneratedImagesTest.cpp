@@ -88,7 +88,7 @@ double Difference(const art::Image& a, const art::Image& b) {
 }
 
 // Images that cover their whole area (screens, repeating surface textures, flavour labels).
-const std::set<std::string> kOpaque{"background-rain", "background-sunburst", "tiles",        "stripes",        "mirror",
+const std::set<std::string> kOpaque{"background-rain", "background-sunburst", "tiles",        "stripes",        "mirror",        "wood",
                                     "paper",           "label-cactus",        "label-citrus", "label-peach",
                                     "label-peanut",    "label-wood"};
 // Soft images whose strongest alpha is below full, but still visible.

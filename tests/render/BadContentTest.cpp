@@ -8,6 +8,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/SkinnedMeshRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/particles/ParticleSystem.h"
@@ -141,6 +142,42 @@ TEST_F(BadContent, ASecondParticleMaterialDrawsTrailsBehindMovingParticles) {
     EXPECT_EQ(screen_->renderer->sceneStats().particles, 20 * c.perParticle);
     EXPECT_EQ(screen_->renderer->lastGlError(), "");
   }
+}
+
+// A face whose expression changes every frame draws from the same few meshes: the mesh cache
+// stops growing once every kind of part has been seen (it would grow by a mesh or more a frame
+// if each lip and brow size were a mesh of its own).
+TEST_F(BadContent, ChangingExpressionsDoNotGrowTheMeshCache) {
+  engine::World world;
+  auto& camera = world.CreateObject("Camera");
+  camera.AddComponent<engine::Camera>().isMain = true;
+  camera.transform().SetLocalPosition({0, 1.5f, -1.2f});
+  auto& figure = world.CreateObject("Customer");
+  figure.AddComponent<engine::Animator>();
+  figure.AddComponent<engine::FigureLook>().outfit = "dress";
+  auto& face = world.CreateObject("Face");
+  face.transform().SetParent(&figure.transform(), false);
+  face.transform().SetLocalPosition({0, 1.55f, 0.08f});
+  auto mesh = engine::MakeShared<engine::Mesh>();
+  mesh->shape = "sphere";
+  mesh->size = {0.2f, 0.24f, 0.2f};
+  for (const char* name : {"EyeBlinkLeft", "EyeBlinkRight", "MouthSmile", "MouthFrown", "MouthOpen", "MouthPucker",
+                           "BrowInnerUp", "BrowDownLeft", "CheekPuff"})
+    mesh->blendShapeNames.Add(name);
+  mesh->blendShapeCount = mesh->blendShapeNames.Count();
+  auto& smr = face.AddComponent<engine::SkinnedMeshRenderer>();
+  smr.mesh = mesh;
+  auto frame = [&](int i) {
+    for (int s = 0; s < mesh->blendShapeCount; ++s)
+      smr.SetBlendShapeWeight(s, static_cast<float>((i * 7 + s * 13) % 101));
+    Frame(world);
+    return screen_->renderer->sceneStats().cachedMeshes;
+  };
+  for (int i = 0; i < 10; ++i) frame(i);
+  const int settled = frame(10);
+  for (int i = 11; i < 60; ++i) frame(i);
+  EXPECT_EQ(screen_->renderer->sceneStats().faces, 1);
+  EXPECT_LE(frame(60), settled + 4) << "meshes made for one expression after another";
 }
 
 }  // namespace
