@@ -221,6 +221,7 @@ struct SceneRenderer::Impl {
       item.depth = ViewDepth(b.centre());
       transparent.push_back(item);
     } else {
+      item.depth = ViewDepth(b.centre());
       opaque.push_back(item);
     }
     // Wide, thin boxes are surfaces that shadows fall on; other things cast them.
@@ -256,6 +257,7 @@ struct SceneRenderer::Impl {
         ++stats.culled;
         continue;
       }
+      item.depth = ViewDepth(p.world.Translation());
       opaque.push_back(item);
     }
   }
@@ -610,6 +612,10 @@ struct SceneRenderer::Impl {
     for (engine::GameObject* root : w.roots()) Visit(*root, Mat4::Identity(), nullptr);
     AddFluid(*camera);
     AddShadows();
+    // Opaque things nearest first, so that the depth test spares the shading of what they hide
+    // (the wall behind the counter and the figures); see-through things farthest first.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     std::sort(batches.begin(), batches.end(),
