@@ -14,7 +14,7 @@ using engine::Vec3;
 namespace {
 
 // Round shapes get enough sides to read smooth (fewer than 13 would be drawn with flat sides).
-constexpr int kRound = 20;
+constexpr int kRound = 14;
 
 Color Hex(unsigned rgb) {
   return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
@@ -79,7 +79,7 @@ Limb TaperedLimb(Vec3 a, Vec3 b, float ra, float rb) {
     profile.push_back({std::cos(t) * rb / r, (ra + len + std::sin(t) * rb) / h});
   }
   // The shape is centred on its height; a and b sit ra and rb inside its ends.
-  return {LatheShape({2 * r, h, 2 * r}, std::move(profile), 16),
+  return {LatheShape({2 * r, h, 2 * r}, std::move(profile), 14),
           Between(a, b) * Mat4::Translate({0, -(ra - rb) * 0.5f, 0})};
 }
 
@@ -175,7 +175,7 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
     // joints, with a hem band and a belt.
     const float skirtH = 0.56f * k, skirtTop = 0.1f * k;
     add(LatheShape({0.4f * k, skirtH, 0.34f * k},
-                   {{0, 0}, {1, 0}, {1, 0.05f}, {0.9f, 0.45f}, {0.78f, 0.8f}, {0.64f, 1}, {0, 1}}, 24),
+                   {{0, 0}, {1, 0}, {1, 0.05f}, {0.9f, 0.45f}, {0.78f, 0.8f}, {0.64f, 1}, {0, 1}}, 18),
         hips, Mat4::Translate({0, skirtTop - skirtH * 0.5f, 0}), pal.bottom, Bone::Hips, "skirt");
     add(Band({0.412f * k, 0.035f * k, 0.352f * k}), hips,
         Mat4::Translate({0, skirtTop - skirtH + 0.016f * k, 0}), pal.trim, Bone::Hips, "hem");
@@ -320,7 +320,7 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   const Color hairLight = Shade(in.hair, 1.25f);
 
   // Head and ears.
-  add(Shape("sphere", size, 24), Mat4::Identity(), in.skin, "head");
+  add(Shape("sphere", size, 20), Mat4::Identity(), in.skin, "head");
   for (float sx : {-1.0f, 1.0f})
     add(Shape("sphere", {rx * 0.22f, ry * 0.3f, rz * 0.18f}, 12), Mat4::Translate({sx * rx * 0.96f, -ry * 0.05f, 0}),
         in.skin);
@@ -328,26 +328,26 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   // Hair with volume: a crown over the top and back of the head, a swept fringe, and for long
   // hair a fall down the back with locks framing the face.
   if (in.longHair) {
-    add(Shape("sphere", {size.x * 1.16f, size.y * 1.08f, size.z * 1.1f}, 24),
+    add(Shape("sphere", {size.x * 1.16f, size.y * 1.08f, size.z * 1.1f}, 18),
         Mat4::Translate({0, ry * 0.1f, -rz * 0.16f}), in.hair, "hair");
-    add(Shape("sphere", {rx * 1.3f, ry * 0.5f, rz * 0.9f}, 20),
+    add(Shape("sphere", {rx * 1.3f, ry * 0.5f, rz * 0.9f}, 16),
         Mat4::Translate({rx * 0.22f, ry * 0.74f, rz * 0.3f}) * Mat4::Rotate(Quat::Euler(-22, 0, -16)), hairLight,
         "hair");
-    add(Shape("sphere", {rx * 0.8f, ry * 0.42f, rz * 0.8f}, 20),
+    add(Shape("sphere", {rx * 0.8f, ry * 0.42f, rz * 0.8f}, 16),
         Mat4::Translate({-rx * 0.5f, ry * 0.7f, rz * 0.28f}) * Mat4::Rotate(Quat::Euler(-22, 0, 24)), in.hair,
         "hair");
     add(LatheShape({size.x * 1.12f, ry * 2.3f, rz * 1.2f},
-                   {{0, 0}, {0.7f, 0.02f}, {0.95f, 0.15f}, {0.92f, 0.6f}, {1, 0.95f}, {0, 1}}, 20),
+                   {{0, 0}, {0.7f, 0.02f}, {0.95f, 0.15f}, {0.92f, 0.6f}, {1, 0.95f}, {0, 1}}, 16),
         Mat4::Translate({0, -ry * 0.62f, -rz * 0.42f}), in.hair, "hair");
     for (float sx : {-1.0f, 1.0f})
       add(Shape("capsule", {rx * 0.42f, ry * 1.7f, rz * 0.5f}, 16),
           Mat4::Translate({sx * rx * 0.88f, -ry * 0.45f, rz * 0.02f}) * Mat4::Rotate(Quat::Euler(0, 0, sx * 6)),
           sx < 0 ? in.hair : hairLight, "hair");
   } else {
-    add(Shape("sphere", {size.x * 1.08f, size.y * 0.98f, size.z * 1.06f}, 24),
+    add(Shape("sphere", {size.x * 1.08f, size.y * 0.98f, size.z * 1.06f}, 18),
         Mat4::Translate({0, ry * 0.2f, -rz * 0.14f}), in.hair, "hair");
     // A quiff over the forehead and short sideburns.
-    add(Shape("sphere", {rx * 1.5f, ry * 0.5f, rz * 0.9f}, 20),
+    add(Shape("sphere", {rx * 1.5f, ry * 0.5f, rz * 0.9f}, 16),
         Mat4::Translate({rx * 0.1f, ry * 0.78f, rz * 0.3f}) * Mat4::Rotate(Quat::Euler(-10, 0, -8)), hairLight,
         "hair");
     for (float sx : {-1.0f, 1.0f})

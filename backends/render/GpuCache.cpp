@@ -19,8 +19,10 @@ MeshCache::~MeshCache() {
 const GpuMesh& MeshCache::Get(const MeshShape& shape) {
   std::string key = shape.Key();
   if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
-  const MeshData data = BuildMesh(shape);
+  auto built = std::make_shared<const MeshData>(BuildMesh(shape));
+  const MeshData& data = *built;
   GpuMesh m;
+  m.cpu = built;
   m.doubleSided = data.doubleSided;
   m.boundsMin = data.boundsMin;
   m.boundsMax = data.boundsMax;

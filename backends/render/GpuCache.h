@@ -14,6 +14,8 @@ namespace render {
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
+  // The mesh on the CPU too, for drawing many small parts in one batch.
+  std::shared_ptr<const MeshData> cpu;
   GLsizei indexCount = 0;
   bool doubleSided = false;
   engine::Vec3 boundsMin{}, boundsMax{};

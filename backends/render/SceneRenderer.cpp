@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -158,6 +159,11 @@ struct SceneRenderer::Impl {
   }
 
   ~Impl() {
+    if (batchVao) {
+      glDeleteBuffers(1, &batchVbo);
+      glDeleteBuffers(1, &batchIbo);
+      glDeleteVertexArrays(1, &batchVao);
+    }
     glDeleteBuffers(1, &quadVbo);
     glDeleteBuffers(1, &instanceVbo);
     glDeleteVertexArrays(1, &quadVao);
@@ -232,34 +238,97 @@ struct SceneRenderer::Impl {
       casters.push_back({b, transparentItem});
   }
 
-  // Figure and face parts, lit with a strong rim. Spheres, boxes and capsules (whose sizes
-  // follow blend shapes from frame to frame) are drawn from a few unit meshes scaled into place,
-  // so the mesh cache does not grow with every expression.
+  // Figure and face parts, lit with a strong rim, all drawn as one batch: each part's mesh is
+  // moved into place on the CPU with its colour on every vertex (a figure is a hundred small
+  // parts, and a draw each costs a software rasteriser far more than the vertices do).
+  struct BatchVertex {
+    Vec3 position, normal;
+    engine::Vec2 uv;
+    Color color;
+  };
+  std::vector<BatchVertex> batchVertices;
+  std::vector<std::uint32_t> batchIndices;
+  GLuint batchVao = 0, batchVbo = 0, batchIbo = 0;
+  std::size_t batchVertexCapacity = 0, batchIndexCapacity = 0;
+  int batchParts = 0;
+
   void AddParts(const std::vector<Part>& parts) {
     for (const Part& p : parts) {
       if (!Finite(p.world)) continue;
+      // Spheres, boxes and capsules (whose sizes follow blend shapes from frame to frame) come
+      // from a few unit meshes scaled into place, so the mesh cache does not grow with every
+      // expression; a capsule keeps the nearest quarter step of length to width.
       MeshShape shape = p.shape;
       Mat4 world = p.world;
       if (p.shape.shape == "sphere" || p.shape.shape == "box") {
         world = p.world * Mat4::Scale(p.shape.size);
         shape.size = Vec3::One();
       } else if (p.shape.shape == "capsule" && p.shape.size.x > 1e-6f) {
-        // Lips and brows: a capsule of the nearest quarter step of length to width, stretched
-        // to the size (too little for the round ends to show it).
         const float aspect = std::clamp(std::round(p.shape.size.y / p.shape.size.x * 4) / 4, 1.0f, 16.0f);
         world = p.world * Mat4::Scale({p.shape.size.x, p.shape.size.y / aspect, p.shape.size.z});
         shape.size = {1, aspect, 1};
       }
-      DrawItem item{&meshes.Get(shape), world, p.color, textures.White(), kLit, true};
-      item.cull = !item.mesh->doubleSided;
-      item.rim = 1;
-      if (!InView(*item.mesh, world)) {
+      const GpuMesh& gm = meshes.Get(shape);
+      if (!gm.cpu || !InView(gm, world)) {
         ++stats.culled;
         continue;
       }
-      item.depth = ViewDepth(p.world.Translation());
-      opaque.push_back(item);
+      const Mat4 normalMat = world.NormalMatrix();
+      const auto first = static_cast<std::uint32_t>(batchVertices.size());
+      for (const Vertex& v : gm.cpu->vertices)
+        batchVertices.push_back(
+            {world.TransformPoint(v.position), normalMat.TransformDirection(v.normal), v.uv, p.color});
+      for (std::uint32_t i : gm.cpu->indices) batchIndices.push_back(first + i);
+      ++batchParts;
     }
+  }
+
+  void DrawBatch() {
+    if (batchIndices.empty()) return;
+    if (!batchVao) {
+      glGenVertexArrays(1, &batchVao);
+      glGenBuffers(1, &batchVbo);
+      glGenBuffers(1, &batchIbo);
+      glBindVertexArray(batchVao);
+      glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIbo);
+      const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+    }
+    glBindVertexArray(batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    if (batchVertices.size() > batchVertexCapacity) {
+      batchVertexCapacity = std::max(batchVertices.size(), batchVertexCapacity * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertexCapacity * sizeof(BatchVertex)), nullptr,
+                   GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(BatchVertex)),
+                    batchVertices.data());
+    if (batchIndices.size() > batchIndexCapacity) {
+      batchIndexCapacity = std::max(batchIndices.size(), batchIndexCapacity * 2);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndexCapacity * sizeof(std::uint32_t)),
+                   nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(batchIndices.size() * sizeof(std::uint32_t)),
+                    batchIndices.data());
+    const Mat4 I = Mat4::Identity();
+    glUniformMatrix4fv(mesh.Uniform("uModel"), 1, GL_FALSE, I.m.data());
+    glUniformMatrix4fv(mesh.Uniform("uNormalMat"), 1, GL_FALSE, I.m.data());
+    glUniform4f(mesh.Uniform("uColor"), 1, 1, 1, 1);
+    glUniform1i(mesh.Uniform("uMode"), kLit);
+    glUniform1f(mesh.Uniform("uRim"), 1);
+    glBindTexture(GL_TEXTURE_2D, textures.White());
+    // Closed parts face outwards; the open ones (collars, cuffs) show both sides.
+    glDisable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndices.size()), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
   }
 
   FigureLooks looks{[this](const std::string& key, const std::string& text) { WarnOnce(key, text); }};
@@ -574,6 +643,9 @@ struct SceneRenderer::Impl {
     particles.clear();
     fluid.clear();
     batches.clear();
+    batchVertices.clear();
+    batchIndices.clear();
+    batchParts = 0;
     TakeGlError();
 
     engine::Screen::Of(w).SetSize(fbW, fbH);
@@ -638,6 +710,9 @@ struct SceneRenderer::Impl {
     glUniform3f(mesh.Uniform("uCamRight"), camRight.x, camRight.y, camRight.z);
     glUniform3f(mesh.Uniform("uFogColor"), 0.95f, 0.87f, 0.86f);
     glUniform3f(mesh.Uniform("uFog"), 3.0f, 10.0f, 0.4f);
+    // Meshes without per-vertex colours are white.
+    glVertexAttrib4f(3, 1, 1, 1, 1);
+    DrawBatch();
     DrawItems(opaque, false);
 
     // The liquid, as lit spheres writing their own depth.
@@ -684,7 +759,7 @@ struct SceneRenderer::Impl {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
 
-    stats.opaque = static_cast<int>(opaque.size());
+    stats.opaque = static_cast<int>(opaque.size()) + batchParts;
     stats.transparent = static_cast<int>(transparent.size());
     stats.particles = static_cast<int>(particles.size());
     stats.fluid = static_cast<int>(fluid.size());

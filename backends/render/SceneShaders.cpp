@@ -6,17 +6,20 @@ const char* const kSceneMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uNormalMat;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = mat3(uNormalMat) * aNormal;
   vUv = aUv;
+  vColor = aColor;
   gl_Position = uViewProj * w;
 }
 )";
@@ -29,6 +32,7 @@ const char* const kSceneMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
@@ -49,7 +53,7 @@ void main() {
     fragColor = vec4(uColor.rgb, uColor.a * soft);
     return;
   }
-  vec4 base = uColor * texture(uTex, vUv);
+  vec4 base = uColor * vColor * texture(uTex, vUv);
   if (uMode == 2) {
     fragColor = base;
     return;

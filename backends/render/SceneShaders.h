@@ -3,6 +3,8 @@
 //   - meshes: soft ramp shading under a warm key light with a sky/ground ambient, a rim light
 //     that separates figures from the wall, gentle depth fog; glass (tinted, with a rim and
 //     highlights), unlit sprites and soft shadow blobs;
+//     Meshes carry an optional per-vertex colour (attribute 3; white when not given), so that the
+//     figures' many parts go to the GPU as one batch;
 //   - billboards: particles (soft discs or textured) and the liquid, drawn as lit spheres that
 //     write their own depth so that neighbours merge into one smooth surface.
 
