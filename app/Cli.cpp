@@ -158,7 +158,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (given.count("--max-seconds")) {
     auto v = ParseNumber<double>(given["--max-seconds"]);
-    if (!v || !(*v > 0)) return bad("--max-seconds", "needs a number above 0");
+    if (!v || !(*v > 0) || !std::isfinite(*v)) return bad("--max-seconds", "needs a finite number above 0");
     o.maxSeconds = *v;
   }
   if (given.count("--autoplay")) {
@@ -195,6 +195,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   o.session.contentDir =
       given.count("--content") ? std::filesystem::path(given["--content"]) : DefaultContentDirectory(g_argv0);
+  if (given.count("--data-dir") && given["--data-dir"].empty())
+    return bad("--data-dir", "needs a folder name (\".\" for the current folder)");
   o.session.dataDir =
       given.count("--data-dir") ? std::filesystem::path(given["--data-dir"]) : engine::DefaultDataDirectory();
   if (!std::filesystem::exists(o.session.contentDir / "scenes" / "main.json")) {

@@ -19,9 +19,9 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   world_ = std::make_unique<engine::World>();
   world_->SeedRandom(options.seed);
   world_->platform() = engine::Platform::Detect();
-  world_->settings().UseStorage(std::make_shared<engine::FileSettingsStorage>(options.dataDir));
   // Without a window, pulses and sounds are recorded (and traced); requests go out for real.
-  world_->services().Set<engine::Haptics>(std::make_shared<engine::RecordingHaptics>(world_->clock()));
+  world_->services().Set<engine::Haptics>(
+      std::make_shared<engine::RecordingHaptics>(world_->clock(), engine::RecordingHaptics::kKeepForGame));
   world_->services().Set<engine::Audio>(std::make_shared<engine::RecordingAudio>(world_->clock()));
   world_->services().Set<engine::HttpClient>(std::make_shared<engine::BackgroundHttpClient>(*world_));
   // The outside SDKs are stood in for locally; their events go to the session's observers.
@@ -36,7 +36,17 @@ GameSession::~GameSession() {
   if (engine::ContentLibrary::Current() == content_.get()) engine::ContentLibrary::SetCurrent(nullptr);
 }
 
-void GameSession::LoadMainScene() { content_->LoadScene(*world_, options_.mainScene); }
+void GameSession::OpenStoredSettings() {
+  // A caller that gave the world a storage of its own (tests, benchmarks) keeps it.
+  if (settingsOpen_ || world_->settings().storageGiven()) return;
+  settingsOpen_ = true;
+  world_->settings().UseStorage(std::make_shared<engine::FileSettingsStorage>(options_.dataDir));
+}
+
+void GameSession::LoadMainScene() {
+  OpenStoredSettings();
+  content_->LoadScene(*world_, options_.mainScene);
+}
 
 std::filesystem::path DefaultContentDirectory(const char* argv0) {
   std::error_code ec;

@@ -24,6 +24,10 @@ class GameSession {
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
 
+  // Reads the stored settings from the data directory. Separate from the constructor so that the
+  // caller can attach its log sinks and notice handler first (a warning about a damaged file must
+  // reach them); LoadMainScene reads them when this was not called.
+  void OpenStoredSettings();
   // Loads the main scene; throws engine::ContentError for bad content.
   void LoadMainScene();
 
@@ -34,6 +38,7 @@ class GameSession {
   SessionOptions options_;
   std::unique_ptr<engine::World> world_;
   std::unique_ptr<engine::ContentLibrary> content_;
+  bool settingsOpen_ = false;
 };
 
 // The shipped content: next to the executable when installed, else the source tree's.

@@ -201,10 +201,32 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
     }
     trace->Attach();
   }
+  // The player hears about their progress on standard error: a damaged settings file, a save that
+  // failed (tried again at the next save) and one that works again. Read after the trace is
+  // attached, so that the warning about a damaged file is traced too.
+  world.settings().SetNoticeHandler([&err](bool problem, const std::string& text) {
+    err << "sillage: " << (problem ? "warning: " : "") << text << std::endl;
+  });
+  session.OpenStoredSettings();
   // After the trace, so that its warnings are traced; before the scene, whose creation starts the SDKs.
   SessionAnalytics analytics(world, {options.session.dataDir, options.analyticsUrl, {}});
   for (const std::string& warning : analytics.warnings()) err << "sillage: warning: " << warning << "\n";
   LevelWatch levels(world, out, options.progress, options.levels);
+  // What the run ends with: the progress still unsaved or a trace that could not be written make
+  // it an error, whatever the levels did.
+  auto finish = [&](ExitCode code) {
+    if (world.settings().savePending() && !world.settings().Save()) {
+      err << "sillage: error: the progress of this run is not saved (see the warning above)\n";
+      code = ExitCode::Error;
+    }
+    if (trace) {
+      if (std::string problem = trace->Close(); !problem.empty()) {
+        err << "sillage: " << problem << "\n";
+        code = ExitCode::Error;
+      }
+    }
+    return code;
+  };
 
   try {
     session.LoadMainScene();
@@ -246,6 +268,10 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
   auto step = [&] {
     if (player) player->Tick();
     world.Step(options.hooks.nextDelta ? options.hooks.nextDelta() : dt);
+    // On the virtual clock the frame's analytics rows are committed before the next frame (one
+    // transaction a frame), so that the run does not depend on the disk's speed; a run paced in
+    // real time (a window) never waits for them.
+    if (!options.hooks.nextDelta) analytics.Settle();
     if (options.hooks.afterFrame && options.hooks.afterFrame(world)) stopped = true;
     // A run with a window is watched as it goes: its trace reaches the file frame by frame.
     if (trace && options.hooks.afterFrame) trace->Flush();
@@ -336,15 +362,14 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
       err << "sillage: warning: " << recorder->misplaced() << " input(s) in " << options.recordFile
           << " will not replay exactly (see the comments there)\n";
   }
-  if (trace) trace->Flush();
-  if (stopped) return ExitCode::Done;
+  if (stopped) return finish(ExitCode::Done);
   if (!levels.Finished()) {
     out << "stopped after " << std::fixed << std::setprecision(1) << clock.time() << " s of game time: "
         << (levels.anyStarted() ? levels.Describe() + " has not ended" : std::string("no level started"))
         << "\n";
-    return ExitCode::TimedOut;
+    return finish(ExitCode::TimedOut);
   }
-  return ExitCode::Done;
+  return finish(ExitCode::Done);
 }
 
 }  // namespace sillage

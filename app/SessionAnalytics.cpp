@@ -4,18 +4,39 @@
 #include "engine/core/World.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/LocalSdks.h"
+#include "engine/services/MainThreadMailbox.h"
 
 namespace sillage {
 
 SessionAnalytics::SessionAnalytics(engine::World& world, const AnalyticsSetup& setup)
     : world_(world), session_(engine::NewAnalyticsSessionId()) {
+  // Opened here once, so that a damaged file is set aside and reported before the game starts.
   engine::AnalyticsStore::Opened opened = engine::AnalyticsStore::Open(setup.dataDir);
+  if (!opened.warning.empty())
+    Warn(opened.locked ? opened.warning + "; the events are kept in memory and written when the lock goes"
+                       : opened.warning);
+  // A locked store is worth waiting for; any other failure to open means no store this run.
+  if (!opened.store && !opened.locked) return;
   store_ = std::move(opened.store);
-  if (!opened.warning.empty()) Warn(opened.warning);
 
-  auto* events = world_.services().Get<engine::SdkEvents>();
-  if (store_ && events)
-    observer_ = events->AddObserver([this](const engine::AnalyticsEvent& e) { Record(e); });
+  mailbox_ = engine::MainThreadMailbox::AttachTo(world_);
+  std::weak_ptr<engine::MainThreadMailbox> mailbox = mailbox_;
+  auto report = [this, mailbox](engine::LogLevel level, const std::string& text) {
+    if (auto m = mailbox.lock()) m->Post([this, level, text] { world_.log().Write(level, text); });
+  };
+  auto written = [this, mailbox](std::size_t rows) {
+    if (auto m = mailbox.lock())
+      m->Post([this, rows] {
+        if (forwarder_) forwarder_->Wake(rows);
+      });
+  };
+  // The writer has a connection of its own: the main thread's (the forwarder's) never waits on its
+  // syncs, as reads do not wait on a writer in write-ahead-log mode.
+  recorder_ = std::make_unique<engine::AnalyticsRecorder>(setup.dataDir, nullptr, session_, setup.recording,
+                                                          report, written);
+
+  if (auto* events = world_.services().Get<engine::SdkEvents>())
+    observer_ = events->AddObserver([this](const engine::AnalyticsEvent& e) { recorder_->Record(e); });
 
   if (setup.collectorUrl.empty() || !store_) return;
   if (std::string why = engine::CheckCollectorUrl(setup.collectorUrl); !why.empty()) {
@@ -35,18 +56,23 @@ SessionAnalytics::SessionAnalytics(engine::World& world, const AnalyticsSetup& s
 SessionAnalytics::~SessionAnalytics() {
   if (observer_)
     if (auto* events = world_.services().Get<engine::SdkEvents>()) events->RemoveObserver(observer_);
+  if (recorder_) {
+    if (const std::size_t lost = recorder_->Close())
+      world_.log().Write(engine::LogLevel::Warning,
+                         std::to_string(lost) + " analytics event" + (lost == 1 ? " was" : "s were") +
+                             " not written: the store did not take them before the game closed");
+  }
+  if (mailbox_) mailbox_->Close();
+  forwarder_.reset();
+  recorder_.reset();
 }
 
-void SessionAnalytics::Record(const engine::AnalyticsEvent& event) {
-  std::string error;
-  if (!store_->Append(session_, event, error)) {
-    // Once per spell of failures: a full disk must not flood the log with one line per event.
-    if (!appendFailing_) world_.log().Write(engine::LogLevel::Warning, error + "; the event is not recorded");
-    appendFailing_ = true;
-    return;
-  }
-  appendFailing_ = false;
-  if (forwarder_) forwarder_->Wake();
+bool SessionAnalytics::Flush(std::chrono::milliseconds timeout) {
+  return !recorder_ || recorder_->Flush(timeout);
+}
+
+bool SessionAnalytics::Settle(std::chrono::milliseconds timeout) {
+  return !recorder_ || recorder_->Settle(timeout);
 }
 
 void SessionAnalytics::Warn(const std::string& text) {

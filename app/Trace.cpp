@@ -1,7 +1,10 @@
 #include "app/Trace.h"
 
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
+#include "backends/AnalyticsForwarder.h"
 #include "engine/content/Enum.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
@@ -18,7 +21,7 @@
 namespace sillage {
 
 Trace::Trace(engine::World& world, const std::string& path)
-    : world_(world), panelHandler_([this](const std::string& name, const char* op) {
+    : world_(world), path_(path), panelHandler_([this](const std::string& name, const char* op) {
         Write("panel", {{"name", name}, {"op", op}});
       }) {
   if (path == "-") {
@@ -48,8 +51,19 @@ Trace::~Trace() {
   if (auto* http = world_.services().Get<engine::HttpClient>()) http->SetRequestObserver(nullptr);
   if (auto* sdk = world_.services().Get<engine::SdkEvents>(); sdk && sdkObserver_)
     sdk->RemoveObserver(sdkObserver_);
-  Flush();
-  if (owned_) std::fclose(out_);
+  Close();
+}
+
+std::string Trace::Close() {
+  if (closed_) return {};
+  closed_ = true;
+  if (std::fflush(out_) != 0 && !writeErrno_) writeErrno_ = errno ? errno : EIO;
+  if (std::ferror(out_) && !writeErrno_) writeErrno_ = EIO;
+  if (owned_ && std::fclose(out_) != 0 && !writeErrno_) writeErrno_ = errno ? errno : EIO;
+  out_ = nullptr;
+  if (!writeErrno_) return {};
+  return "cannot write the trace file " + (path_ == "-" ? std::string("(standard output)") : path_) + " (" +
+         std::error_code(writeErrno_, std::generic_category()).message() + "); the trace is incomplete";
 }
 
 void Trace::Write(const char* kind, nlohmann::json fields) {
@@ -58,9 +72,11 @@ void Trace::Write(const char* kind, nlohmann::json fields) {
                          {"real", world_.clock().realTime()},
                          {"kind", kind}};
   for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+  if (!out_) return;
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::fputs(text.c_str(), out_);
-  std::fputc('\n', out_);
+  text.push_back('\n');
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() && !writeErrno_)
+    writeErrno_ = errno ? errno : EIO;
 }
 
 void Trace::Input(const char* op, const engine::GameObject* target) {
@@ -124,7 +140,8 @@ void Trace::AttachServices() {
   }
   if (auto* http = world_.services().Get<engine::HttpClient>()) {
     http->SetRequestObserver([this](const engine::HttpRequest& r) {
-      Write("http", {{"method", "POST"}, {"url", r.url}, {"body", r.body}});
+      // As in messages, the query is left out: it may carry a key.
+      Write("http", {{"method", "POST"}, {"url", engine::CollectorUrlForMessages(r.url)}, {"body", r.body}});
     });
   }
   if (auto* sdk = world_.services().Get<engine::SdkEvents>()) {
@@ -147,6 +164,8 @@ void Trace::AttachServices() {
   }
 }
 
-void Trace::Flush() { std::fflush(out_); }
+void Trace::Flush() {
+  if (out_ && std::fflush(out_) != 0 && !writeErrno_) writeErrno_ = errno ? errno : EIO;
+}
 
 }  // namespace sillage

@@ -33,12 +33,18 @@ class Trace {
   // Subscribes to the world's log, stored settings, haptics, HTTP client and SDK events.
   void Attach();
   void Flush();
+  // Writes out what is buffered and reports a write that failed since the trace was opened
+  // ("" when every line reached the file). The trace writes nothing after it.
+  std::string Close();
 
  private:
   void AttachServices();
   engine::World& world_;
   std::FILE* out_;
   bool owned_;
+  std::string path_;
+  int writeErrno_ = 0;  // the first write error, 0 while all is well
+  bool closed_ = false;
   int logSink_ = 0;
   int sdkObserver_ = 0;
   engine::Delegate<const std::string&, const char*> panelHandler_;

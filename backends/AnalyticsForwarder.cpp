@@ -97,9 +97,9 @@ AnalyticsForwarder::AnalyticsForwarder(World& world, AnalyticsStore& store, Http
   nextAttempt_ = world_.clock().realTime();
 }
 
-void AnalyticsForwarder::Wake() {
+void AnalyticsForwarder::Wake(std::size_t rows) {
   const double now = world_.clock().realTime();
-  ++appended_;
+  appended_ += rows;
   if (!pending_) {
     pending_ = true;
     nextAttempt_ = std::max(nextAttempt_, now + options_.flushDelay);

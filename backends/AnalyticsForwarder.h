@@ -53,7 +53,7 @@ class AnalyticsForwarder : public std::enable_shared_from_this<AnalyticsForwarde
                                                      AnalyticsForwarderOptions options = {});
 
   // Rows were appended: they go out after the flush delay (or sooner with a full batch).
-  void Wake();
+  void Wake(std::size_t rows = 1);
   // One frame's work: sends the next batch when one is due and none is in flight.
   void Tick();
 

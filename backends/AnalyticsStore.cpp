@@ -45,6 +45,7 @@ bool IsCorruption(int code) {
 struct Attempt {
   sqlite3* db = nullptr;
   bool corrupt = false;
+  bool locked = false;
   std::string error;  // empty when `db` is ready
 };
 
@@ -101,6 +102,7 @@ Attempt TryOpen(const std::filesystem::path& path, AnalyticsStore::Mode mode) {
   int rc = sqlite3_open_v2(path.c_str(), &a.db, flags, nullptr);
   auto fail = [&](int code) {
     a.corrupt = IsCorruption(code);
+    a.locked = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
     a.error = a.db ? sqlite3_errmsg(a.db) : sqlite3_errstr(code);
     Close(a.db);
     return a;
@@ -133,6 +135,8 @@ Attempt TryOpen(const std::filesystem::path& path, AnalyticsStore::Mode mode) {
     return a;
   }
   if (write) {
+    // A new file frees the pages of pruned rows (an existing one keeps its setting).
+    if (rc = Scalar(a.db, "PRAGMA auto_vacuum=INCREMENTAL", nullptr); rc != SQLITE_OK) return fail(rc);
     if (rc = Scalar(a.db, kCreate, nullptr); rc != SQLITE_OK) return fail(rc);
     const std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
     if (rc = Scalar(a.db, setVersion.c_str(), nullptr); rc != SQLITE_OK) return fail(rc);
@@ -211,6 +215,7 @@ AnalyticsStore::Opened AnalyticsStore::Open(const std::filesystem::path& dataDir
     a = TryOpen(path, mode);
   }
   if (!a.db) {
+    out.locked = a.locked;
     if (mode == Mode::ReadOnly) {
       out.warning = "Cannot read the analytics store " + Quoted(path) + " (" + a.error + ")";
     } else {
@@ -271,10 +276,43 @@ bool AnalyticsStore::Exec(const char* sql, std::string& error) {
 
 bool AnalyticsStore::Append(const std::string& session, const AnalyticsEvent& event,
                             std::chrono::system_clock::time_point when, std::string& error) {
+  return AppendAll(session, {Row{event, when}}, error);
+}
+
+bool AnalyticsStore::AppendAll(const std::string& session, const std::vector<Row>& rows, std::string& error) {
+  if (rows.empty()) return true;
+  if (!Exec("BEGIN IMMEDIATE", error)) return false;
+  for (const Row& row : rows)
+    if (!Insert(session, row.event, row.when, error)) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  if (!Exec("COMMIT", error)) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
+bool AnalyticsStore::Prune(std::int64_t keep, std::int64_t& dropped, std::string& error) {
+  dropped = 0;
+  std::int64_t count = 0;
+  if (!Count(count, error)) return false;
+  if (count <= keep) return true;
+  const std::string sql = "DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT " +
+                          std::to_string(count - keep) + ")";
+  if (!Exec(sql.c_str(), error)) return false;
+  dropped = count - keep;
+  // Hands the freed pages back to the file system (a no-op for a file made without auto_vacuum).
+  sqlite3_exec(db_, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
+  return true;
+}
+
+bool AnalyticsStore::Insert(const std::string& session, const AnalyticsEvent& event,
+                            std::chrono::system_clock::time_point when, std::string& error) {
   // Replace invalid UTF-8 rather than throw: the column must hold valid JSON.
   const std::string values = event.values.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const std::string time = FormatUtcTime(when);
-  if (!Exec("BEGIN IMMEDIATE", error)) return false;
   sqlite3_bind_text(insert_, 1, time.c_str(), static_cast<int>(time.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(insert_, 2, session.c_str(), static_cast<int>(session.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(insert_, 3, event.sdk.c_str(), static_cast<int>(event.sdk.size()), SQLITE_TRANSIENT);
@@ -284,15 +322,7 @@ bool AnalyticsStore::Append(const std::string& session, const AnalyticsEvent& ev
   if (rc != SQLITE_DONE) error = Failure("append to");
   sqlite3_reset(insert_);
   sqlite3_clear_bindings(insert_);
-  if (rc != SQLITE_DONE) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  }
-  if (!Exec("COMMIT", error)) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  }
-  return true;
+  return rc == SQLITE_DONE;
 }
 
 bool AnalyticsStore::Read(sqlite3_stmt* st, const std::function<void(const StoredAnalyticsEvent&)>& visit,

@@ -8,14 +8,16 @@
 //          sdk TEXT, event TEXT,
 //          values_json TEXT CHECK (json_valid(values_json)))  -- the event's values, a JSON object
 //
-// Every statement is prepared once and takes its values as bound parameters. Each append is its
-// own transaction (write-ahead log, full sync), so a crash leaves every row whole or absent. A
-// statement waits up to 250 ms for another connection's lock, then fails with a message.
+// Every statement is prepared once and takes its values as bound parameters. Each append is one
+// transaction (write-ahead log, full sync), so a crash leaves every row whole or absent. A
+// statement waits up to 250 ms for another connection's lock, then fails with a message. The
+// game appends through AnalyticsRecorder, on a thread of its own, so that no frame waits for a
+// sync or a lock.
 //
 // Opening never throws. A file that is not a database or fails its integrity check is renamed
 // aside (analytics.sqlite3.corrupt-<UTC time>, with its -wal/-shm files) and a fresh one is
 // started; a file that cannot be opened at all is left alone and the game runs without a store.
-// Either way there is one warning naming the file. Main thread only.
+// Either way there is one warning naming the file. One thread at a time per store object.
 
 #include <chrono>
 #include <cstddef>
@@ -63,6 +65,14 @@ class AnalyticsStore {
   struct Opened {
     std::unique_ptr<AnalyticsStore> store;  // empty when there is none to use
     std::string warning;                    // empty when all went well (or the file is just missing)
+    // No store because another connection holds the file's lock: worth trying again later.
+    bool locked = false;
+  };
+
+  // An event waiting to be appended, with the wall-clock time it was received.
+  struct Row {
+    AnalyticsEvent event;
+    std::chrono::system_clock::time_point when;
   };
 
   static Opened Open(const std::filesystem::path& dataDirectory, Mode mode = Mode::ReadWrite);
@@ -81,6 +91,11 @@ class AnalyticsStore {
     return Append(session, event, std::chrono::system_clock::now(), error);
   }
 
+  // Appends the rows in one transaction: all of them or none.
+  bool AppendAll(const std::string& session, const std::vector<Row>& rows, std::string& error);
+  // Deletes the oldest rows beyond `keep`; `dropped` says how many went.
+  bool Prune(std::int64_t keep, std::int64_t& dropped, std::string& error);
+
   // Up to `limit` rows whose id is above `afterId`, oldest first.
   bool Oldest(std::size_t limit, std::int64_t afterId, std::vector<StoredAnalyticsEvent>& rows,
               std::string& error);
@@ -96,6 +111,9 @@ class AnalyticsStore {
   bool Prepare(std::string& error);
   std::string Failure(const std::string& what) const;
   bool Exec(const char* sql, std::string& error);
+  // Binds and steps the insert statement for one row (inside a transaction).
+  bool Insert(const std::string& session, const AnalyticsEvent& event,
+              std::chrono::system_clock::time_point when, std::string& error);
   bool Read(sqlite3_stmt* statement, const std::function<void(const StoredAnalyticsEvent&)>& visit,
             std::string& error);
 

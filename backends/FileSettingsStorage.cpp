@@ -4,6 +4,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -92,12 +96,53 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// Numbers the saves of this process, across every storage object, so that no two share a name.
+std::atomic<std::uint64_t> g_saveNumber{0};
+
+std::string TemporaryName(std::uint64_t number) {
+  return std::string(FileSettingsStorage::kTemporaryFileName) + "-" + std::to_string(::getpid()) + "-" +
+         std::to_string(number);
+}
+
+// Whether the temporary `name` in the data directory belongs to no running save: its process is
+// gone, or (a name without a process id, from an older version) it is over a minute old.
+bool Stale(const std::filesystem::directory_entry& entry) {
+  const std::string name = entry.path().filename().string();
+  const std::string prefix = std::string(FileSettingsStorage::kTemporaryFileName) + "-";
+  if (name.rfind(prefix, 0) == 0) {
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    const std::string digits = rest.substr(0, dash);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+      return false;
+    const long pid = std::stol(digits);
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  }
+  if (name != FileSettingsStorage::kTemporaryFileName) return false;
+  std::error_code ec;
+  const auto written = entry.last_write_time(ec);
+  return !ec && std::filesystem::file_time_type::clock::now() - written > std::chrono::minutes(1);
+}
+
 }  // namespace
+
+std::filesystem::path FileSettingsStorage::temporaryPath() const {
+  return directory_ / TemporaryName(g_saveNumber.load() + 1);
+}
+
+void FileSettingsStorage::RemoveStaleTemporaries() const {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(kTemporaryFileName, 0) != 0) continue;
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc) || !Stale(*it)) continue;
+    ::unlink(it->path().c_str());
+  }
+}
 
 FileSettingsStorage::FileSettingsStorage(std::filesystem::path dataDirectory)
     : directory_(dataDirectory.empty() ? std::filesystem::path(".") : std::move(dataDirectory)),
-      path_(directory_ / kFileName),
-      temporaryPath_(directory_ / kTemporaryFileName) {}
+      path_(directory_ / kFileName) {}
 
 std::map<std::string, int> FileSettingsStorage::Load(std::string& warning) {
   warning.clear();
@@ -126,13 +171,19 @@ bool FileSettingsStorage::Store(const std::map<std::string, int>& values, std::s
 
   const std::string text = engine::FormatSettingsText(values);
 
-  // A temporary left by a crashed save is stale: drop it. Creating with O_EXCL then guarantees this
-  // save owns the file it writes (a concurrent save loses its temporary and fails, never mixes).
-  ::unlink(temporaryPath_.c_str());
-  int raw = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  RemoveStaleTemporaries();
+  // A name of this save's own, created with O_EXCL: this save owns the file it writes, and a
+  // concurrent save (another game on the same folder) writes a file of its own.
+  std::filesystem::path temporaryPath;
+  int raw = -1;
+  for (int attempt = 0; attempt < 8 && raw < 0; ++attempt) {
+    temporaryPath = directory_ / TemporaryName(++g_saveNumber);
+    raw = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (raw < 0 && errno != EEXIST) break;
+  }
   if (raw < 0) {
     const int err = errno;
-    error = prefix + "cannot create " + Quoted(temporaryPath_) + " (" + ErrnoText(err) + ")";
+    error = prefix + "cannot create " + Quoted(temporaryPath) + " (" + ErrnoText(err) + ")";
     return false;
   }
   Fd fd(raw);
@@ -140,14 +191,15 @@ bool FileSettingsStorage::Store(const std::map<std::string, int>& values, std::s
   auto fail = [&](const char* verb, const char* tail = "") {
     const int err = errno;
     if (fd.get() >= 0) fd.Close();
-    ::unlink(temporaryPath_.c_str());
-    error = prefix + "cannot " + verb + " " + Quoted(temporaryPath_) + tail + " (" + ErrnoText(err) + ")";
+    ::unlink(temporaryPath.c_str());
+    error = prefix + "cannot " + verb + " " + Quoted(temporaryPath) + tail + " (" + ErrnoText(err) + ")";
     return false;
   };
   if (!WriteAll(fd.get(), text)) return fail("write");
   if (::fsync(fd.get()) != 0) return fail("sync");
   if (fd.Close() != 0) return fail("close");
-  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) return fail("rename", " over it");
+  if (beforeRename_) beforeRename_();
+  if (::rename(temporaryPath.c_str(), path_.c_str()) != 0) return fail("rename", " over it");
 
   // Make the rename itself durable. Some file systems cannot sync a directory (EINVAL); the file
   // is in place then and there is nothing more to do.

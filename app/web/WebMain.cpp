@@ -163,7 +163,7 @@ bool WebGame::Start() {
       web::Page::Set("stored", Dump({{"key", key}, {"value", value}}));
   });
   // Pulses are recorded too: the renderer's glow cue reads them.
-  auto haptics = std::make_shared<engine::RecordingHaptics>(world.clock());
+  auto haptics = std::make_shared<engine::RecordingHaptics>(world.clock(), engine::RecordingHaptics::kKeepForGame);
   haptics->SetListener([this](const engine::HapticPulse& p) {
     if (engine::VibrationOn(*world_))
       vibration_.Pulse(p.realTime, web::VibrationHaptics::PulseMilliseconds(p.strength));

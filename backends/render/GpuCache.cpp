@@ -9,16 +9,39 @@
 namespace render {
 
 MeshCache::~MeshCache() {
-  for (auto& [key, m] : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (auto& [key, e] : meshes_) Delete(e.mesh);
+}
+
+void MeshCache::Delete(GpuMesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+}
+
+int MeshCache::EndFrame() {
+  ++frame_;
+  // A sweep every few seconds is enough to keep the cache to what is drawn.
+  if (frame_ % 60 == 0)
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+      if (frame_ - it->second.lastUsed <= kKeepFrames) {
+        ++it;
+        continue;
+      }
+      Delete(it->second.mesh);
+      it = meshes_.erase(it);
+    }
+  const int made = made_;
+  made_ = 0;
+  return made;
 }
 
 const GpuMesh& MeshCache::Get(const MeshShape& shape) {
   std::string key = shape.Key();
-  if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
+  if (auto it = meshes_.find(key); it != meshes_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.mesh;
+  }
+  ++made_;
   auto built = std::make_shared<const MeshData>(BuildMesh(shape));
   const MeshData& data = *built;
   GpuMesh m;
@@ -46,7 +69,7 @@ const GpuMesh& MeshCache::Get(const MeshShape& shape) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glBindVertexArray(0);
-  return meshes_.emplace(std::move(key), m).first->second;
+  return meshes_.emplace(std::move(key), Entry{m, frame_}).first->second.mesh;
 }
 
 TextureCache::~TextureCache() {

@@ -3,6 +3,7 @@
 // textures of generated images (by name). Both need the GL context current for their whole life.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,11 +29,25 @@ class MeshCache {
   MeshCache(const MeshCache&) = delete;
   MeshCache& operator=(const MeshCache&) = delete;
 
+  // The mesh of the shape, built and uploaded on first use. Valid until the next EndFrame.
   const GpuMesh& Get(const MeshShape& shape);
+  // Ends a frame: meshes unused for kKeepFrames frames are deleted, so that shapes seen once (a
+  // size that changed) do not pile up. Returns how many meshes the frame built.
+  int EndFrame();
   std::size_t size() const { return meshes_.size(); }
 
+  static constexpr std::uint64_t kKeepFrames = 600;
+
  private:
-  std::unordered_map<std::string, GpuMesh> meshes_;
+  struct Entry {
+    GpuMesh mesh;
+    std::uint64_t lastUsed = 0;
+  };
+  void Delete(GpuMesh& m);
+
+  std::unordered_map<std::string, Entry> meshes_;
+  std::uint64_t frame_ = 0;
+  int made_ = 0;
 };
 
 class TextureCache {

@@ -764,7 +764,8 @@ struct SceneRenderer::Impl {
     stats.particles = static_cast<int>(particles.size());
     stats.fluid = static_cast<int>(fluid.size());
     stats.shadows = static_cast<int>(blobs.size());
-    stats.cachedMeshes = static_cast<int>(meshes.size());
+    stats.meshesMade = meshes.EndFrame();
+    stats.meshesCached = static_cast<int>(meshes.size());
     glError = TakeGlError();
     if (!glError.empty()) WarnOnce("gl:" + glError, "The scene renderer hit " + glError);
   }

@@ -37,8 +37,9 @@ struct SceneStats {
   int particles = 0;  // particle billboards
   int fluid = 0;      // fluid particles
   int shadows = 0;
-  int culled = 0;  // mesh, figure and face parts left out as off screen
-  int cachedMeshes = 0;  // distinct meshes built so far
+  int culled = 0;        // mesh, figure and face parts left out as off screen
+  int meshesMade = 0;    // meshes built and uploaded this frame
+  int meshesCached = 0;  // meshes held on the GPU after the frame
 };
 
 class SceneRenderer {

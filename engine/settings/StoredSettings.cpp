@@ -9,9 +9,14 @@ StoredSettings::StoredSettings() : storage_(std::make_shared<MemorySettingsStora
 
 void StoredSettings::UseStorage(std::shared_ptr<SettingsStorage> storage) {
   storage_ = std::move(storage);
+  storageGiven_ = true;
   std::string warning;
   values_ = storage_->Load(warning);
-  if (!warning.empty()) Log::Warning(warning);
+  savePending_ = false;
+  if (!warning.empty()) {
+    Log::Warning(warning);
+    Notice(true, warning + "; the game starts from the beginning");
+  }
 }
 
 int StoredSettings::GetInt(const std::string& key, int defaultValue) const {
@@ -24,10 +29,19 @@ void StoredSettings::SetInt(const std::string& key, int value) {
   if (observer_) observer_(Op::Set, key, value);
 }
 
-void StoredSettings::Save() {
+bool StoredSettings::Save() {
   std::string error;
-  if (!storage_->Store(values_, error)) Log::Error("Saving settings failed: " + error);
+  const bool stored = storage_->Store(values_, error);
+  if (!stored) {
+    Log::Error("Saving settings failed: " + error);
+    if (!savePending_) Notice(true, "Your progress is not saved: " + error + "; it is tried again at the next save");
+  } else if (savePending_) {
+    Log::Info("Settings are saved again");
+    Notice(false, "Your progress is saved again");
+  }
+  savePending_ = !stored;
   if (observer_) observer_(Op::Save, "", 0);
+  return stored;
 }
 
 int PlayerPrefs::GetInt(const std::string& key, int d) { return World::Current().settings().GetInt(key, d); }

@@ -38,26 +38,44 @@ class StoredSettings {
  public:
   enum class Op { Set, Save };
   using Observer = std::function<void(Op, const std::string& key, int value)>;
+  // What the player must be told about their progress: a store that could not be read, a save
+  // that failed, a save that works again after failing. `problem` is false for the last.
+  using NoticeHandler = std::function<void(bool problem, const std::string& text)>;
 
   StoredSettings();
-  // Replaces the backend and loads its values (a warning about a bad store goes to the log).
+  // Replaces the backend and loads its values (a warning about a bad store goes to the log and
+  // to the notice handler).
   void UseStorage(std::shared_ptr<SettingsStorage> storage);
   SettingsStorage& storage() { return *storage_; }
+  // Whether UseStorage was called (else the values live in memory only).
+  bool storageGiven() const { return storageGiven_; }
 
   int GetInt(const std::string& key, int defaultValue = 0) const;
   void SetInt(const std::string& key, int value);
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   void DeleteKey(const std::string& key) { values_.erase(key); }
-  // Flushes to the backend; a failed write is logged as an error and the values stay in memory.
-  void Save();
+  // Flushes to the backend. A failed write is logged as an error, the values stay in memory and
+  // the next Save writes them; the first failure of a spell and the save that ends it go to the
+  // notice handler too. Returns whether the values are stored.
+  bool Save();
+  // The last save failed: what is in memory is not stored yet.
+  bool savePending() const { return savePending_; }
   const std::map<std::string, int>& values() const { return values_; }
 
   void SetObserver(Observer o) { observer_ = std::move(o); }
+  void SetNoticeHandler(NoticeHandler handler) { notice_ = std::move(handler); }
 
  private:
+  void Notice(bool problem, const std::string& text) {
+    if (notice_) notice_(problem, text);
+  }
+
   std::shared_ptr<SettingsStorage> storage_;
   std::map<std::string, int> values_;
   Observer observer_;
+  NoticeHandler notice_;
+  bool savePending_ = false;
+  bool storageGiven_ = false;
 };
 
 // Static facade over the current world's settings, for game code.

@@ -97,8 +97,10 @@ void LevelManager::LevelCompleted(bool isSuccess) {
     CharacterAnimationController::Instance->ManComeAndKneeAnimation([stillThisLevel] {
       if (stillThisLevel()) LevelCompleteCanvasController::Instance->Show(true);
     });
-    LevelComplete();
+    // Stored before it is reported: once a listener has told anyone (a level line, an analytics
+    // row), the progress must already be on disk.
     engine::PlayerPrefs::Save();
+    LevelComplete();
   } else {
     CharacterAnimationController::Instance->GirlCry();
     engine::Tweens::DelayedCall(
@@ -107,8 +109,8 @@ void LevelManager::LevelCompleted(bool isSuccess) {
           if (stillThisLevel()) LevelCompleteCanvasController::Instance->Show(false);
         },
         /*ignoreTimeScale=*/true);
-    LevelFail();
     engine::PlayerPrefs::Save();
+    LevelFail();
   }
 }
 

@@ -87,6 +87,7 @@ TEST_F(AnalyticsWiringTest, ProblemsAreOneWarningEachAndTheGameRunsOn) {
     EXPECT_TRUE(analytics.store());
     EXPECT_FALSE(analytics.forwarder());
     Play();
+    ASSERT_TRUE(analytics.Flush());
     EXPECT_EQ(Count(*analytics.store()), 5) << "events are still recorded";
   }
   EXPECT_EQ(log.Count(LogLevel::Warning), 1);
@@ -102,7 +103,8 @@ TEST_F(AnalyticsWiringTest, WithACollectorTheRunsEventsReachItAndLeaveTheStore) 
   SessionAnalytics analytics(world, {Data(), collector.url(), quick});
   ASSERT_TRUE(analytics.forwarder());
   Play();
-  ASSERT_TRUE(StepUntil(world, [&] { return Count(*analytics.store()) == 0; }));
+  ASSERT_TRUE(analytics.Flush());
+  ASSERT_TRUE(StepUntil(world, [&] { return collector.count() > 0 && Count(*analytics.store()) == 0; }));
   ASSERT_EQ(collector.count(), 1u) << "the five events went together after the flush delay";
   const auto batch = nlohmann::json::parse(collector.bodies()[0]);
   EXPECT_EQ(batch["session"], analytics.session());

@@ -79,6 +79,9 @@ TEST_F(HeadlessTest, UsageErrorsExitOneNamingTheFlag) {
       {{"--autoplay", "sometimes"}, "--autoplay"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--max-seconds", "-1"}, "--max-seconds"},
+      {{"--max-seconds", "inf"}, "--max-seconds needs a finite number"},
+      {{"--max-seconds", "nan"}, "--max-seconds"},
+      {{"--data-dir", ""}, "--data-dir needs a folder name"},
       {{"--content", "/nonexistent/sillage"}, "--content"},
   };
   for (const Case& c : cases) {
@@ -412,6 +415,48 @@ TEST_F(HeadlessTest, ZeroTimeScaleStillStops) {
   std::string script = Write("play.txt", "timescale 0\n");
   Outcome r = Sillage({"--headless", "--script", script, "--data-dir", Data(), "--max-seconds", "1"});
   EXPECT_EQ(r.code, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// What the player is told about their progress, on standard error and in the trace: a damaged
+// settings file before anything else happens, and a save that cannot be written.
+TEST_F(HeadlessTest, ProgressProblemsReachStandardErrorAndTheTrace) {
+  const std::string trace = (dir_ / "trace.jsonl").string();
+  Write("data/settings.json", R"({"LevelIndex": )");
+  Outcome damaged = Sillage({"--headless", "--trace", trace, "--data-dir", Data(), "--max-seconds", "1"});
+  EXPECT_EQ(damaged.code, 3) << damaged.err;
+  EXPECT_NE(damaged.err.find("warning: Ignoring stored settings in '" + Data() + "/settings.json'"),
+            std::string::npos)
+      << damaged.err;
+  int traced = 0;
+  for (auto& line : ReadTrace(trace))
+    if (line["kind"] == "log" && line["text"].get<std::string>().find("settings.json") != std::string::npos)
+      ++traced;
+  EXPECT_EQ(traced, 1) << "the warning is traced too";
+
+  // A directory where the settings file goes: every level's save fails. The player hears it once,
+  // the run tries again at each save and at the end, and ends with an error.
+  fs::remove_all(dir_ / "data");
+  fs::create_directories(dir_ / "data" / "settings.json" / "inside");
+  Outcome unsaved = Sillage({"--headless", "--autoplay", "success", "--levels", "2", "--data-dir", Data()});
+  EXPECT_EQ(unsaved.code, 1) << unsaved.err;
+  EXPECT_NE(unsaved.out.find("success"), std::string::npos) << "the levels were played: " << unsaved.out;
+  std::size_t told = 0;
+  for (std::size_t at = unsaved.err.find("Your progress is not saved"); at != std::string::npos;
+       at = unsaved.err.find("Your progress is not saved", at + 1))
+    ++told;
+  EXPECT_EQ(told, 1u) << unsaved.err;
+  EXPECT_NE(unsaved.err.find("the progress of this run is not saved"), std::string::npos) << unsaved.err;
+}
+
+TEST_F(HeadlessTest, ATraceThatCannotBeWrittenIsAnError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  Outcome r = Sillage({"--headless", "--trace", "/dev/full", "--data-dir", Data(), "--max-seconds", "1"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot write the trace file /dev/full"), std::string::npos) << r.err;
 }
 
 }  // namespace

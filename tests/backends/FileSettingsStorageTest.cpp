@@ -158,12 +158,6 @@ TEST_F(FileSettingsStorageTest, FailedStoreReportsTheFileAndLeavesEverythingAsIt
   };
   // Each case starts from an empty root; the data directory is <root>/parent/data.
   const std::vector<Case> cases = {
-      {"temporary path taken by a directory",
-       [](FileSettingsStorage& s) {
-         std::string error;
-         ASSERT_TRUE(s.Store({{"LevelIndex", 2}}, error)) << error;
-         fs::create_directories(s.temporaryPath() / "inside");
-       }},
       {"settings path taken by a directory",
        [](FileSettingsStorage& s) { fs::create_directories(s.path() / "inside"); }},
       {"data directory path taken by a file",
@@ -213,13 +207,77 @@ TEST_F(FileSettingsStorageTest, ThroughStoredSettingsACorruptFileWarnsOnceAndASa
   EXPECT_EQ(log.Entries().size(), 0u);
 
   // A save that cannot be written is logged as an error naming the file; the values stay.
-  fs::create_directories(storage->temporaryPath() / "inside");
+  fs::remove(storage->path());
+  fs::create_directories(storage->path() / "inside");
   world.settings().SetInt("LevelIndex", 8);
   world.settings().Save();
   EXPECT_EQ(log.CountContaining(engine::LogLevel::Error, storage->path().string()), 1);
   EXPECT_EQ(world.settings().GetInt("LevelIndex"), 8);
+  EXPECT_TRUE(world.settings().savePending());
+}
+
+// The player is told once when their progress cannot be saved and once when it is saved again;
+// each save in between tries again, and the first that can stores what is in memory.
+TEST_F(FileSettingsStorageTest, AFailedSaveIsToldOnceAndTheNextSaveTriesAgain) {
+  auto storage = std::make_shared<FileSettingsStorage>(dataDir_);
+  engine::World world;
+  engine::LogCapture log(world.log());
+  std::vector<std::pair<bool, std::string>> notices;
+  world.settings().SetNoticeHandler([&](bool problem, const std::string& text) { notices.push_back({problem, text}); });
+  world.settings().UseStorage(storage);
+  fs::create_directories(storage->path() / "inside");  // something in the way of the file
+
+  world.settings().SetInt("LevelIndex", 1);
+  EXPECT_FALSE(world.settings().Save());
+  world.settings().SetInt("LevelIndex", 2);
+  EXPECT_FALSE(world.settings().Save());
+  ASSERT_EQ(notices.size(), 1u) << "one notice for the spell, not one a save";
+  EXPECT_TRUE(notices[0].first);
+  EXPECT_NE(notices[0].second.find(storage->path().string()), std::string::npos) << notices[0].second;
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 2) << "the log has every failure";
+
+  fs::remove_all(storage->path());
+  EXPECT_TRUE(world.settings().Save());
+  EXPECT_FALSE(world.settings().savePending());
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_FALSE(notices[1].first);
   std::string warning;
-  EXPECT_EQ(storage->Load(warning), (Values{{"LevelIndex", 7}}));
+  EXPECT_EQ(storage->Load(warning), (Values{{"LevelIndex", 2}}));
+}
+
+// A save's temporary has a name of its own: something at the name another save used (a directory
+// left there, another game's temporary) neither stops it nor is touched by it.
+TEST_F(FileSettingsStorageTest, ASaveNeverTouchesAnotherSavesTemporary) {
+  FileSettingsStorage storage(dataDir_);
+  std::string error;
+  ASSERT_TRUE(storage.Store({{"LevelIndex", 1}}, error)) << error;
+  const fs::path taken = storage.temporaryPath();
+  fs::create_directories(taken / "inside");
+  const fs::path otherGame = dataDir_ / (std::string(FileSettingsStorage::kTemporaryFileName) + "-" +
+                                         std::to_string(::getppid()) + "-7");
+  WriteText(otherGame, R"({"LevelIndex": 40})");
+
+  ASSERT_TRUE(storage.Store({{"LevelIndex", 2}}, error)) << error;
+  EXPECT_TRUE(fs::exists(taken / "inside"));
+  EXPECT_TRUE(fs::exists(otherGame)) << "a live process's temporary stays";
+  std::string warning;
+  EXPECT_EQ(storage.Load(warning), (Values{{"LevelIndex", 2}}));
+}
+
+// Two games on one folder: a save that happens while another is between writing its temporary and
+// renaming it leaves that save whole, and the last rename wins with all of its bytes.
+TEST_F(FileSettingsStorageTest, TwoGamesSavingAtOnceBothSucceedAndTheLastRenameWins) {
+  FileSettingsStorage first(dataDir_), second(dataDir_);
+  std::string error, secondError;
+  bool secondStored = false;
+  first.SetBeforeRename([&] { secondStored = second.Store({{"LevelIndex", 20}}, secondError); });
+  EXPECT_TRUE(first.Store({{"LevelIndex", 10}}, error)) << error;
+  EXPECT_TRUE(secondStored) << secondError;
+  std::string warning;
+  EXPECT_EQ(first.Load(warning), (Values{{"LevelIndex", 10}})) << "the first renamed last";
+  EXPECT_EQ(warning, "");
+  for (const auto& entry : fs::directory_iterator(dataDir_))
+    EXPECT_EQ(entry.path().filename(), "settings.json") << "no temporary left behind";
 }
 
 // Sets or unsets an environment variable for the scope, then restores it.

@@ -152,21 +152,23 @@ TEST_F(LevelFlow, SequencerBelowTheLevelRootIsFound) {
   EXPECT_EQ(PlayJournal(), (std::vector<std::string>{"Spray"}));
 }
 
-TEST_F(LevelFlow, SuccessStoresTheNextIndexBeforeTheCompleteListenersRunAndSavesOnce) {
+TEST_F(LevelFlow, SuccessSavesTheNextIndexBeforeTheCompleteListenersRunAndSavesOnce) {
   auto scene = Started(4);
   ASSERT_EQ(scene->LiveLevel(), "Level1");
   int savesBefore = scene->storage->saves;
-  std::optional<int> indexSeen, savesSeen;
+  std::optional<int> indexSeen, savesSeen, storedSeen;
   int fails = 0;
   Subscription onComplete(QuorGameManager::OnLevelComplete, [&] {
     indexSeen = scene->manager().GetLevel();
     savesSeen = scene->storage->saves;
+    storedSeen = scene->storage->saved["LevelIndex"];
   });
   Subscription onFail(QuorGameManager::OnLevelFail, [&] { ++fails; });
 
   scene->manager().LevelCompleted(true);
   EXPECT_EQ(indexSeen, 5) << "the listeners read the advanced index";
-  EXPECT_EQ(savesSeen, savesBefore) << "flushed after the listeners";
+  EXPECT_EQ(savesSeen, savesBefore + 1) << "saved before the listeners report the level (a kill then loses nothing)";
+  EXPECT_EQ(storedSeen, 5);
   EXPECT_EQ(scene->storage->saves, savesBefore + 1);
   EXPECT_EQ(scene->storage->saved["LevelIndex"], 5);
   EXPECT_EQ(fails, 0);
@@ -188,7 +190,11 @@ TEST_F(LevelFlow, FailureShowsTheFailScreenThreeSecondsOfRealTimeLaterAndKeepsTh
   auto scene = Started(4);
   ASSERT_EQ(scene->LiveLevel(), "Level1");
   int fails = 0, completes = 0;
-  Subscription onFail(QuorGameManager::OnLevelFail, [&] { ++fails; });
+  std::optional<int> savesSeen;
+  Subscription onFail(QuorGameManager::OnLevelFail, [&] {
+    ++fails;
+    savesSeen = scene->storage->saves;
+  });
   Subscription onComplete(QuorGameManager::OnLevelComplete, [&] { ++completes; });
   int savesBefore = scene->storage->saves;
   game::DataStore::Instance->PerfumeData.IsFail = true;
@@ -199,6 +205,7 @@ TEST_F(LevelFlow, FailureShowsTheFailScreenThreeSecondsOfRealTimeLaterAndKeepsTh
   EXPECT_EQ(fails, 1);
   EXPECT_EQ(completes, 0);
   EXPECT_EQ(scene->storage->saves, savesBefore + 1) << "flushed at once";
+  EXPECT_EQ(savesSeen, savesBefore + 1) << "before the listeners report it";
   EXPECT_EQ(scene->manager().GetLevel(), 4);
   EXPECT_FALSE(scene->ScreenOn());
 

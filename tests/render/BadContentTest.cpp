@@ -171,7 +171,7 @@ TEST_F(BadContent, ChangingExpressionsDoNotGrowTheMeshCache) {
     for (int s = 0; s < mesh->blendShapeCount; ++s)
       smr.SetBlendShapeWeight(s, static_cast<float>((i * 7 + s * 13) % 101));
     Frame(world);
-    return screen_->renderer->sceneStats().cachedMeshes;
+    return screen_->renderer->sceneStats().meshesCached;
   };
   for (int i = 0; i < 10; ++i) frame(i);
   const int settled = frame(10);

@@ -107,7 +107,11 @@ void PerfumeBottleUIPicker::BottlePickComplete() {
   // The bottle recorded as live during a swap is the one about to be destroyed.
   if (_done || swapPending()) return;
   BottlePickCanvasController->Hide();
-  DataStore::Instance->PerfumeData.Perfume = _livePerfume;
+  // The bottle confirmed in an earlier level (hidden since its level ended) is no longer reached
+  // by anything once the new one replaces it: it goes, so that bottles do not pile up level after level.
+  engine::Ref<game::Perfume>& handedOn = DataStore::Instance->PerfumeData.Perfume;
+  if (handedOn && handedOn != _livePerfume) engine::Destroy(engine::Ref<engine::GameObject>(&handedOn->gameObject()));
+  handedOn = _livePerfume;
   _done = true;
   if (_finishAction) _finishAction();
 }
