@@ -62,7 +62,7 @@ Options:
   --help                show this help
   --version             show the version
 
-Exit codes: 0 done, 1 content or usage error, 3 --max-seconds reached.
+Exit codes: 0 done, 1 content or usage error (or progress or trace not written), 3 --max-seconds reached.
 )";
 
 struct Flag {

@@ -45,6 +45,17 @@
     });
     document.body.appendChild(save);
   }
+  // A short line over the game (the progress not being saved, then saved again).
+  var notice = document.getElementById("notice");
+  var noticeTimer = 0;
+  s.onNotice = function (n) {
+    if (!notice) return;
+    notice.textContent = n.text;
+    notice.classList.toggle("problem", n.problem);
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    if (!n.problem) noticeTimer = setTimeout(function () { notice.hidden = true; }, 4000);
+  };
   s.buttons = function () {
     if (!window.Module || typeof Module._sillage_buttons_json !== "function") return [];
     return JSON.parse(Module.UTF8ToString(Module._sillage_buttons_json()));

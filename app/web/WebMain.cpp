@@ -157,6 +157,12 @@ bool WebGame::Start() {
   });
   world.SeedRandom(seed);
   world.platform() = engine::Platform::Detect();
+  // The player hears about their progress on the console and in a small notice on the page: a
+  // damaged store, a save the browser refused (tried again at the next save), a save that works again.
+  world.settings().SetNoticeHandler([](bool problem, const std::string& text) {
+    web::Page::Log(problem ? web::ConsoleLevel::Warning : web::ConsoleLevel::Info, text);
+    web::Page::Notice(text, problem);
+  });
   world.settings().UseStorage(std::make_shared<web::LocalStorageSettings>());
   world.settings().SetObserver([](engine::StoredSettings::Op op, const std::string& key, int value) {
     if (op == engine::StoredSettings::Op::Set)

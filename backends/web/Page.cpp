@@ -56,6 +56,14 @@ EM_JS(void, sillage_page_fail, (const char* text), {
 // clang-format on
 
 // clang-format off
+EM_JS(void, sillage_page_notice, (const char* text, int problem), {
+  var s = window.sillage || (window.sillage = {});
+  s.notice = { text: UTF8ToString(text), problem: !!problem };
+  if (typeof s.onNotice === "function") s.onNotice(s.notice);
+});
+// clang-format on
+
+// clang-format off
 EM_JS(char*, sillage_page_query, (const char* name), {
   var value = null;
   try {
@@ -86,6 +94,10 @@ void Page::Set(const std::string& key, const std::string& json) {
 }
 
 void Page::Event(const std::string& json) { sillage_page_event(json.c_str()); }
+
+void Page::Notice(const std::string& message, bool problem) {
+  sillage_page_notice(message.c_str(), problem ? 1 : 0);
+}
 
 void Page::Fail(const std::string& message) { sillage_page_fail(message.c_str()); }
 

@@ -19,6 +19,9 @@ struct Page {
   static void Set(const std::string& key, const std::string& json);
   // Appends JSON.parse(json) to `window.sillage.events`.
   static void Event(const std::string& json);
+  // A small notice over the game for the player (`window.sillage.notice`), e.g. that their
+  // progress is not being saved; `problem` false shows it briefly and lets it go.
+  static void Notice(const std::string& message, bool problem);
   // The loading indicator shows this message instead (the game cannot start).
   static void Fail(const std::string& message);
   // `?name=value` of the page's address, "" when absent.

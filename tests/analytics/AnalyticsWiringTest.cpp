@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/services/LocalSdks.h"
+#include "engine/services/RecordingHttpClient.h"
 
 namespace analytics_test {
 namespace {
@@ -143,6 +144,26 @@ TEST_F(AnalyticsWiringTest, TheTraceWritesAnAnalyticsLinePerEventWithItsValuesBe
   EXPECT_EQ(lines[4]["params"], (nlohmann::json{{"stars", "3"}}));
   EXPECT_EQ(lines[5]["event"], "odd");
   EXPECT_EQ(lines[5]["values"], (nlohmann::json{{"kind", "x"}, {"n", 1}}));
+}
+
+// A request's query may carry a key: the trace leaves it out, as the messages do.
+TEST_F(AnalyticsWiringTest, TheTraceLeavesARequestsQueryOut) {
+  const fs::path file = dir_ / "trace.jsonl";
+  world.services().Set<engine::HttpClient>(std::make_shared<engine::RecordingHttpClient>(world));
+  {
+    sillage::Trace trace(world, file.string());
+    trace.Attach();
+    world.services().Get<engine::HttpClient>()->PostAsync("http://127.0.0.1:9/collect?key=secret", {}, "{}");
+    world.Step(kFrame);
+  }
+  std::ifstream in(file);
+  std::vector<nlohmann::json> http;
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    if (auto j = nlohmann::json::parse(line); j["kind"] == "http") http.push_back(j);
+  }
+  ASSERT_EQ(http.size(), 1u);
+  EXPECT_EQ(http[0]["url"], "http://127.0.0.1:9/collect?...");
 }
 
 }  // namespace

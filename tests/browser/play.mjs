@@ -93,6 +93,13 @@ try {
   check(ms < 10000, `first frame ${ms} ms after the page was asked for`);
   check(logged("Ignoring stored settings in local storage 'sillage.settings'"), "damaged settings are reported");
   check(
+    await page.evaluate(() => {
+      const n = window.sillage.notice, el = document.getElementById("notice");
+      return !!n && n.problem && n.text.includes("starts from the beginning") && !el.hidden && el.textContent === n.text;
+    }),
+    "the player sees a notice about the damaged settings",
+  );
+  check(
     await page.evaluate(() => getComputedStyle(document.getElementById("loading")).display === "none"),
     "the loading indicator is gone once the game draws",
   );

@@ -94,5 +94,24 @@ TEST(HapticsRecorder, StampsEachPulseWithFrameAndTimesAndTellsItsListener) {
   EXPECT_EQ(heard, std::vector<std::string>{"medium"});
 }
 
+// The running game keeps only the latest pulses (the renderer's glow reads the last one), so
+// that a long run does not hold every pulse it ever had; the count goes on.
+TEST(HapticsRecorder, AGameKeepsOnlyTheLatestPulsesAndCountsThemAll) {
+  engine::World world;
+  engine::RecordingHaptics haptics(world.clock(), engine::RecordingHaptics::kKeepForGame);
+  int heard = 0;
+  haptics.SetListener([&](const engine::HapticPulse&) { ++heard; });
+  for (int i = 0; i < 1000; ++i) {
+    world.Step(0.01);
+    haptics.Impact(i == 999 ? HapticStrength::Heavy : HapticStrength::Light);
+  }
+  EXPECT_EQ(haptics.pulses().size(), engine::RecordingHaptics::kKeepForGame);
+  EXPECT_EQ(haptics.total(), 1000);
+  EXPECT_EQ(heard, 1000);
+  EXPECT_EQ(haptics.pulses().back().strength, HapticStrength::Heavy);
+  EXPECT_EQ(haptics.pulses().back().frame, 1000);
+  EXPECT_EQ(haptics.pulses().front().frame, 1000 - static_cast<int>(engine::RecordingHaptics::kKeepForGame) + 1);
+}
+
 }  // namespace
 }  // namespace haptics_test
