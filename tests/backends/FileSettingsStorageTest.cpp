@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -138,16 +139,22 @@ TEST_F(FileSettingsStorageTest, LeftoverTemporaryFromACrashedSaveIsIgnored) {
   FileSettingsStorage storage(dataDir_);
   std::string error, warning;
   ASSERT_TRUE(storage.Store({{"LevelIndex", 5}}, error)) << error;
-  // A save that died between writing its temporary and the rename.
-  WriteText(storage.temporaryPath(), R"({"LevelIndex": 9)");
+  // Saves that died between writing their temporary and the rename: one of a process that is
+  // gone, and one under the single name an older version used, long ago.
+  const fs::path deadProcess = dataDir_ / "settings.json.tmp-999999999-3";
+  const fs::path olderVersion = dataDir_ / "settings.json.tmp";
+  WriteText(deadProcess, R"({"LevelIndex": 9)");
+  WriteText(olderVersion, R"({"LevelIndex": 9)");
+  fs::last_write_time(olderVersion, fs::file_time_type::clock::now() - std::chrono::hours(1));
 
   EXPECT_EQ(storage.Load(warning), (Values{{"LevelIndex", 5}}));
   EXPECT_EQ(warning, "");
 
-  // The next save is not hindered by the stale temporary and cleans it away.
+  // The next save is not hindered by the stale temporaries and cleans them away.
   ASSERT_TRUE(storage.Store({{"LevelIndex", 6}}, error)) << error;
   EXPECT_EQ(storage.Load(warning), (Values{{"LevelIndex", 6}}));
-  EXPECT_FALSE(fs::exists(storage.temporaryPath()));
+  EXPECT_FALSE(fs::exists(deadProcess));
+  EXPECT_FALSE(fs::exists(olderVersion));
 }
 
 // Root ignores permission bits, so each case blocks the write with something in the way instead.

@@ -99,6 +99,7 @@ try {
     }),
     "the player sees a notice about the damaged settings",
   );
+  await page.screenshot({ path: join(outDir, "notice.png") });
   check(
     await page.evaluate(() => getComputedStyle(document.getElementById("loading")).display === "none"),
     "the loading indicator is gone once the game draws",
