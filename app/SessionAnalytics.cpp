@@ -32,8 +32,10 @@ SessionAnalytics::SessionAnalytics(engine::World& world, const AnalyticsSetup& s
   };
   // The writer has a connection of its own: the main thread's (the forwarder's) never waits on its
   // syncs, as reads do not wait on a writer in write-ahead-log mode.
-  recorder_ = std::make_unique<engine::AnalyticsRecorder>(setup.dataDir, nullptr, session_, setup.recording,
-                                                          report, written);
+  engine::AnalyticsRecorderOptions recording = setup.recording;
+  recording.knownLocked = opened.locked;
+  recorder_ = std::make_unique<engine::AnalyticsRecorder>(setup.dataDir, nullptr, session_, recording, report,
+                                                          written);
 
   if (auto* events = world_.services().Get<engine::SdkEvents>())
     observer_ = events->AddObserver([this](const engine::AnalyticsEvent& e) { recorder_->Record(e); });

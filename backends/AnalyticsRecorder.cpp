@@ -20,6 +20,7 @@ AnalyticsRecorder::AnalyticsRecorder(std::filesystem::path dataDirectory, std::u
       options_(options),
       report_(std::move(report)),
       written_(std::move(written)) {
+  failing_ = lastFailureLocked_ = options_.knownLocked;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -140,14 +141,14 @@ void AnalyticsRecorder::Run() {
     backoff_ = backoff_.count() == 0 ? options_.firstRetry : std::min(backoff_ * 2, options_.maxRetry);
     retryAt_ = Clock::now() + backoff_;
     lastFailureLocked_ = locked;
-    const bool first = !failing_;
-    failing_ = true;
-    idle_.notify_all();  // a Settle waiting gives up while the store fails
-    if (first) {
+    if (!failing_) {
+      // Told before the spell shows as failing, so that whoever sees it failing has the report.
       lock.unlock();
       Tell(LogLevel::Warning, error + "; the events are kept in memory and written when the store takes them");
       lock.lock();
     }
+    failing_ = true;
+    idle_.notify_all();  // a Settle waiting gives up while the store fails
   }
   idle_.notify_all();
 }
@@ -156,7 +157,9 @@ bool AnalyticsRecorder::Write(const std::vector<AnalyticsStore::Row>& rows, std:
   if (!store_) {
     AnalyticsStore::Opened opened = AnalyticsStore::Open(dataDirectory_);
     if (!opened.store) {
-      error = opened.warning;
+      const std::string notRecorded = "Analytics events are not recorded this run: ";
+      error = opened.warning.rfind(notRecorded, 0) == 0 ? opened.warning.substr(notRecorded.size())
+                                                          : opened.warning;
       locked = opened.locked;
       return false;
     }

@@ -42,6 +42,8 @@ struct AnalyticsRecorderOptions {
   std::chrono::milliseconds maxRetry{5000};
   // How long closing waits for a locked store before the events still queued are given up.
   std::chrono::milliseconds closeWait{2000};
+  // The store was found locked already (and that was reported): no second warning for it.
+  bool knownLocked = false;
 };
 
 class AnalyticsRecorder {

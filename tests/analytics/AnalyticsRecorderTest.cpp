@@ -83,7 +83,10 @@ TEST_F(AnalyticsRecorderTest, AStoreLockedAtTheStartGetsEveryEventOnceTheLockGoe
     locker.Release();
     EXPECT_TRUE(analytics.Flush());
     EXPECT_EQ(analytics.recorder()->acknowledged(), 15u);
+    world.Step(kFrame);
   }
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "the lock is one warning";
+  EXPECT_EQ(log.CountContaining(LogLevel::Info, "takes events again"), 1);
   auto store = OpenStore(Data());
   std::vector<int> expected;
   for (int level = 0; level < 15; ++level) expected.push_back(level);
