@@ -212,6 +212,7 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
   SessionAnalytics analytics(world, {options.session.dataDir, options.analyticsUrl, {}});
   for (const std::string& warning : analytics.warnings()) err << "sillage: warning: " << warning << "\n";
   LevelWatch levels(world, out, options.progress, options.levels);
+  const bool settleEachFrame = analytics.forwarder() && !options.hooks.nextDelta;
   // What the run ends with: the progress still unsaved or a trace that could not be written make
   // it an error, whatever the levels did.
   auto finish = [&](ExitCode code) {
@@ -268,10 +269,10 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
   auto step = [&] {
     if (player) player->Tick();
     world.Step(options.hooks.nextDelta ? options.hooks.nextDelta() : dt);
-    // On the virtual clock the frame's analytics rows are committed before the next frame (one
-    // transaction a frame), so that the run does not depend on the disk's speed; a run paced in
-    // real time (a window) never waits for them.
-    if (!options.hooks.nextDelta) analytics.Settle();
+    // Forwarding on the virtual clock: the frame's analytics rows are committed before the next
+    // frame (one transaction a frame), so that when batches go out does not depend on the disk's
+    // speed. Without a collector nothing waits for the writer; nor does a run paced in real time.
+    if (settleEachFrame) analytics.Settle();
     if (options.hooks.afterFrame && options.hooks.afterFrame(world)) stopped = true;
     // A run with a window is watched as it goes: its trace reaches the file frame by frame.
     if (trace && options.hooks.afterFrame) trace->Flush();

@@ -66,9 +66,9 @@ class AnalyticsRecorder {
   // Tries to write what is queued at once and waits until all of it is acknowledged or `timeout`
   // has passed. True when nothing is left queued.
   bool Flush(std::chrono::milliseconds timeout);
-  // Like Flush, but returns at once while the store is failing (locked, full): a run on the
-  // virtual clock calls it after each frame, so that its rows are committed frame by frame, in one
-  // transaction per frame, and what happens next does not depend on the disk's speed.
+  // Like Flush, but returns at once while the store is failing (locked, full): a forwarding run on
+  // the virtual clock calls it after each frame, so that its rows are committed frame by frame, in
+  // one transaction per frame, and when they are sent does not depend on the disk's speed.
   bool Settle(std::chrono::milliseconds timeout);
   // Writes what is queued (waiting up to closeWait while the store is locked) and stops the
   // writer. Returns how many events could not be written and are lost. Later calls return 0.
