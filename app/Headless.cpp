@@ -204,8 +204,9 @@ ExitCode RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ost
   // The player hears about their progress on standard error: a damaged settings file, a save that
   // failed (tried again at the next save) and one that works again. Read after the trace is
   // attached, so that the warning about a damaged file is traced too.
-  world.settings().SetNoticeHandler([&err](bool problem, const std::string& text) {
-    err << "sillage: " << (problem ? "warning: " : "") << text << std::endl;
+  world.settings().SetNoticeHandler([&err](const engine::StoredSettings::Notice& n) {
+    err << "sillage: " << (n.problem() ? "warning: " : "") << n.text << (n.detail.empty() ? "" : " (" + n.detail + ")")
+        << std::endl;
   });
   session.OpenStoredSettings();
   // After the trace, so that its warnings are traced; before the scene, whose creation starts the SDKs.

@@ -54,7 +54,7 @@
     notice.classList.toggle("problem", n.problem);
     notice.hidden = false;
     clearTimeout(noticeTimer);
-    if (!n.problem) noticeTimer = setTimeout(function () { notice.hidden = true; }, 4000);
+    if (n.seconds > 0) noticeTimer = setTimeout(function () { notice.hidden = true; }, 1000 * n.seconds);
   };
   s.buttons = function () {
     if (!window.Module || typeof Module._sillage_buttons_json !== "function") return [];

@@ -159,9 +159,12 @@ bool WebGame::Start() {
   world.platform() = engine::Platform::Detect();
   // The player hears about their progress on the console and in a small notice on the page: a
   // damaged store, a save the browser refused (tried again at the next save), a save that works again.
-  world.settings().SetNoticeHandler([](bool problem, const std::string& text) {
-    web::Page::Log(problem ? web::ConsoleLevel::Warning : web::ConsoleLevel::Info, text);
-    web::Page::Notice(text, problem);
+  world.settings().SetNoticeHandler([](const engine::StoredSettings::Notice& n) {
+    using Kind = engine::StoredSettings::Notice::Kind;
+    web::Page::Log(n.problem() ? web::ConsoleLevel::Warning : web::ConsoleLevel::Info,
+                   n.detail.empty() ? n.text : n.text + " (" + n.detail + ")");
+    // A save that fails stays on screen until one works; the others go after a while.
+    web::Page::Notice(n.text, n.problem(), n.kind == Kind::NotSaved ? 0 : n.kind == Kind::Unreadable ? 8 : 4);
   });
   world.settings().UseStorage(std::make_shared<web::LocalStorageSettings>());
   world.settings().SetObserver([](engine::StoredSettings::Op op, const std::string& key, int value) {

@@ -56,9 +56,9 @@ EM_JS(void, sillage_page_fail, (const char* text), {
 // clang-format on
 
 // clang-format off
-EM_JS(void, sillage_page_notice, (const char* text, int problem), {
+EM_JS(void, sillage_page_notice, (const char* text, int problem, double seconds), {
   var s = window.sillage || (window.sillage = {});
-  s.notice = { text: UTF8ToString(text), problem: !!problem };
+  s.notice = { text: UTF8ToString(text), problem: !!problem, seconds: seconds };
   if (typeof s.onNotice === "function") s.onNotice(s.notice);
 });
 // clang-format on
@@ -95,8 +95,8 @@ void Page::Set(const std::string& key, const std::string& json) {
 
 void Page::Event(const std::string& json) { sillage_page_event(json.c_str()); }
 
-void Page::Notice(const std::string& message, bool problem) {
-  sillage_page_notice(message.c_str(), problem ? 1 : 0);
+void Page::Notice(const std::string& message, bool problem, double seconds) {
+  sillage_page_notice(message.c_str(), problem ? 1 : 0, seconds);
 }
 
 void Page::Fail(const std::string& message) { sillage_page_fail(message.c_str()); }

@@ -20,8 +20,8 @@ struct Page {
   // Appends JSON.parse(json) to `window.sillage.events`.
   static void Event(const std::string& json);
   // A small notice over the game for the player (`window.sillage.notice`), e.g. that their
-  // progress is not being saved; `problem` false shows it briefly and lets it go.
-  static void Notice(const std::string& message, bool problem);
+  // progress is not being saved; it goes after `seconds` (0: it stays until the next notice).
+  static void Notice(const std::string& message, bool problem, double seconds);
   // The loading indicator shows this message instead (the game cannot start).
   static void Fail(const std::string& message);
   // `?name=value` of the page's address, "" when absent.

@@ -15,7 +15,8 @@ void StoredSettings::UseStorage(std::shared_ptr<SettingsStorage> storage) {
   savePending_ = false;
   if (!warning.empty()) {
     Log::Warning(warning);
-    Notice(true, warning + "; the game starts from the beginning");
+    Tell(Notice::Kind::Unreadable, "Your saved progress cannot be read; the game starts from the beginning",
+         warning);
   }
 }
 
@@ -34,10 +35,11 @@ bool StoredSettings::Save() {
   const bool stored = storage_->Store(values_, error);
   if (!stored) {
     Log::Error("Saving settings failed: " + error);
-    if (!savePending_) Notice(true, "Your progress is not saved: " + error + "; it is tried again at the next save");
+    if (!savePending_)
+      Tell(Notice::Kind::NotSaved, "Your progress is not saved; it is tried again at the next save", error);
   } else if (savePending_) {
     Log::Info("Settings are saved again");
-    Notice(false, "Your progress is saved again");
+    Tell(Notice::Kind::SavedAgain, "Your progress is saved again", "");
   }
   savePending_ = !stored;
   if (observer_) observer_(Op::Save, "", 0);

@@ -38,9 +38,15 @@ class StoredSettings {
  public:
   enum class Op { Set, Save };
   using Observer = std::function<void(Op, const std::string& key, int value)>;
-  // What the player must be told about their progress: a store that could not be read, a save
-  // that failed, a save that works again after failing. `problem` is false for the last.
-  using NoticeHandler = std::function<void(bool problem, const std::string& text)>;
+  // What the player must be told about their progress: a short sentence for them, and the
+  // details (the file and the reason) for a console.
+  struct Notice {
+    enum class Kind { Unreadable, NotSaved, SavedAgain } kind;
+    std::string text;
+    std::string detail;  // empty for SavedAgain
+    bool problem() const { return kind != Kind::SavedAgain; }
+  };
+  using NoticeHandler = std::function<void(const Notice&)>;
 
   StoredSettings();
   // Replaces the backend and loads its values (a warning about a bad store goes to the log and
@@ -66,8 +72,8 @@ class StoredSettings {
   void SetNoticeHandler(NoticeHandler handler) { notice_ = std::move(handler); }
 
  private:
-  void Notice(bool problem, const std::string& text) {
-    if (notice_) notice_(problem, text);
+  void Tell(Notice::Kind kind, std::string text, std::string detail) {
+    if (notice_) notice_(Notice{kind, std::move(text), std::move(detail)});
   }
 
   std::shared_ptr<SettingsStorage> storage_;

@@ -428,7 +428,8 @@ TEST_F(HeadlessTest, ProgressProblemsReachStandardErrorAndTheTrace) {
   Write("data/settings.json", R"({"LevelIndex": )");
   Outcome damaged = Sillage({"--headless", "--trace", trace, "--data-dir", Data(), "--max-seconds", "1"});
   EXPECT_EQ(damaged.code, 3) << damaged.err;
-  EXPECT_NE(damaged.err.find("warning: Ignoring stored settings in '" + Data() + "/settings.json'"),
+  EXPECT_NE(damaged.err.find("warning: Your saved progress cannot be read; the game starts from the beginning "
+                             "(Ignoring stored settings in '" + Data() + "/settings.json'"),
             std::string::npos)
       << damaged.err;
   int traced = 0;

@@ -229,8 +229,9 @@ TEST_F(FileSettingsStorageTest, AFailedSaveIsToldOnceAndTheNextSaveTriesAgain) {
   auto storage = std::make_shared<FileSettingsStorage>(dataDir_);
   engine::World world;
   engine::LogCapture log(world.log());
-  std::vector<std::pair<bool, std::string>> notices;
-  world.settings().SetNoticeHandler([&](bool problem, const std::string& text) { notices.push_back({problem, text}); });
+  std::vector<std::pair<bool, std::string>> notices;  // problem, detail
+  world.settings().SetNoticeHandler(
+      [&](const engine::StoredSettings::Notice& n) { notices.push_back({n.problem(), n.detail}); });
   world.settings().UseStorage(storage);
   fs::create_directories(storage->path() / "inside");  // something in the way of the file
 
