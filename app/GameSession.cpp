@@ -22,7 +22,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   // Without a window, pulses and sounds are recorded (and traced); requests go out for real.
   world_->services().Set<engine::Haptics>(
       std::make_shared<engine::RecordingHaptics>(world_->clock(), engine::RecordingHaptics::kKeepForGame));
-  world_->services().Set<engine::Audio>(std::make_shared<engine::RecordingAudio>(world_->clock()));
+  world_->services().Set<engine::Audio>(std::make_shared<engine::RecordingAudio>(world_->clock(), engine::RecordingAudio::kKeepForGame));
   world_->services().Set<engine::HttpClient>(std::make_shared<engine::BackgroundHttpClient>(*world_));
   // The outside SDKs are stood in for locally; their events go to the session's observers.
   engine::LocalSdks::Install(*world_);

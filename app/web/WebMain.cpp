@@ -182,7 +182,7 @@ bool WebGame::Start() {
   });
   world.services().Set<engine::Haptics>(haptics);
   // Sounds are recorded as on the desktop and played through Web Audio.
-  auto sounds = std::make_shared<engine::RecordingAudio>(world.clock());
+  auto sounds = std::make_shared<engine::RecordingAudio>(world.clock(), engine::RecordingAudio::kKeepForGame);
   sounds->SetOutput(std::make_shared<web::WebAudio>());
   world.services().Set<engine::Audio>(sounds);
   world.services().Set<engine::HttpClient>(std::make_shared<web::NoHttpClient>(world));

@@ -31,14 +31,20 @@ const char* SoundName(Sound sound) {
   return "unknown";
 }
 
+void RecordingAudio::Keep(SoundEvent event) {
+  // Drops the oldest in place: a short vector, shifted without allocating.
+  if (events_.size() >= keep_) events_.erase(events_.begin());
+  events_.push_back(event);
+}
+
 void RecordingAudio::Play(Sound sound, float seconds) {
-  events_.push_back(SoundEvent{sound, seconds, clock_.frame(), clock_.time(), false});
+  Keep(SoundEvent{sound, seconds, clock_.frame(), clock_.time(), false});
   if (listener_) listener_(events_.back());
   if (output_) output_->Play(sound, seconds);
 }
 
 void RecordingAudio::StopAll() {
-  events_.push_back(SoundEvent{Sound::Click, 0, clock_.frame(), clock_.time(), true});
+  Keep(SoundEvent{Sound::Click, 0, clock_.frame(), clock_.time(), true});
   if (listener_) listener_(events_.back());
   if (output_) output_->StopAll();
 }

@@ -7,6 +7,7 @@
 // the stored settings; a backend never checks it itself.
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,8 +69,14 @@ class RecordingAudio final : public Audio {
  public:
   using Listener = std::function<void(const SoundEvent&)>;
 
-  // `clock` stamps each event; it must outlive every call (the world's clock does).
-  explicit RecordingAudio(const Clock& clock) : clock_(clock) {}
+  static constexpr std::size_t kKeepAll = static_cast<std::size_t>(-1);
+  // What a running game keeps: nothing reads its events but the listener, as they come.
+  static constexpr std::size_t kKeepForGame = 8;
+
+  // `clock` stamps each event; it must outlive every call (the world's clock does). At most
+  // `keep` events are kept, the latest ones, so that a long run does not hold them all.
+  explicit RecordingAudio(const Clock& clock, std::size_t keep = kKeepAll)
+      : clock_(clock), keep_(keep == 0 ? 1 : keep) {}
 
   void Play(Sound sound, float seconds) override;
   void StopAll() override;
@@ -81,7 +88,10 @@ class RecordingAudio final : public Audio {
   void SetOutput(std::shared_ptr<Audio> output) { output_ = std::move(output); }
 
  private:
+  void Keep(SoundEvent event);
+
   const Clock& clock_;
+  std::size_t keep_;
   std::vector<SoundEvent> events_;
   Listener listener_;
   std::shared_ptr<Audio> output_;

@@ -15,7 +15,10 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/core/World.h"
+#include "engine/services/Audio.h"
+#include "engine/services/RecordingHaptics.h"
 #include "engine/settings/StoredSettings.h"
 #include "engine/ui/Ui.h"
 #include "game/interface/CanvasController.h"
@@ -60,6 +63,9 @@ class Shop : public ::testing::Test {
     options.dataDir = data_;
     options.seed = seed;
     session_ = std::make_unique<sillage::GameSession>(options);
+    // The game keeps only its latest pulses and sounds; the tests read every one.
+    world().services().Set<engine::Haptics>(std::make_shared<engine::RecordingHaptics>(world().clock()));
+    world().services().Set<engine::Audio>(std::make_shared<engine::RecordingAudio>(world().clock()));
     log_ = std::make_unique<engine::LogCapture>(world().log());
     game::QuorGameManager::OnLevelStart.Add(onStart_);
     game::QuorGameManager::OnLevelComplete.Add(onComplete_);
