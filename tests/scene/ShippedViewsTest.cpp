@@ -29,14 +29,15 @@ class ShippedContent : public SceneWorld {
   engine::ContentLibrary library{SILLAGE_CONTENT_DIR, ShippedTypes()};
 };
 
-TEST_F(ShippedContent, EveryWaypointHasOneViewAtShopHeight) {
+TEST_F(ShippedContent, EveryWaypointHasOneViewInsideTheShop) {
   auto views = library.Load<game::WaypointContainerSO>("records/waypoints/Waypoints");
   std::multiset<std::string> names;
   for (const auto& v : views->WaypointList) {
     ASSERT_TRUE(v);
     names.insert(v->name);
     EXPECT_GT(v->Position.y, 1.2f) << v->name;
-    EXPECT_LT(v->Position.y, 1.8f) << v->name;
+    // The endings look down over the counter at the men kneeling behind it, below the ceiling.
+    EXPECT_LT(v->Position.y, 3.2f) << v->name;
     EXPECT_GT(v->FieldOfView, 20) << v->name;
     EXPECT_LT(v->FieldOfView, 90) << v->name;
   }
