@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/AppTestSupport.h"
 #include "app/Cli.h"
 #include "app/Headless.h"
 #include "app/WindowLauncher.h"
@@ -19,16 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome Sillage(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = sillage::RunCommandLine(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using app_test::Outcome;
+using app_test::Sillage;
 
 class HeadlessTest : public ::testing::Test {
  protected:
@@ -147,14 +140,15 @@ TEST_F(HeadlessTest, DamagedFilesAreRefusedOrSetAsideWithoutAborting) {
     std::string fragment;  // in standard error
   } cases[] = {
       {"waypoint beyond double range", "content/records/waypoints/FlavorPick.json",
-       R"({"type": "WaypointSO", "Position": [0, 1e400, -2.2], "Rotation": [15, 0, 0], "FieldOfView": 60})", 1,
-       "FlavorPick.json: /Position/1: malformed JSON: number out of range (1e400)"},
+       R"({"type": "WaypointSO", "Position": [0, 1e400, -2.2], "Rotation": [15, 0, 0], "FieldOfView": 60})",
+       1, "FlavorPick.json: /Position/1: malformed JSON: number out of range (1e400)"},
       {"waypoint beyond float range", "content/records/waypoints/FlavorPick.json",
-       R"({"type": "WaypointSO", "Position": [0, 1.6, -2.2], "Rotation": [15, 0, 0], "FieldOfView": 1e39})", 1,
-       "FlavorPick.json: /FieldOfView: number out of range"},
+       R"({"type": "WaypointSO", "Position": [0, 1.6, -2.2], "Rotation": [15, 0, 0], "FieldOfView": 1e39})",
+       1, "FlavorPick.json: /FieldOfView: number out of range"},
       {"template nested 20000 deep", "content/prefabs/ui/FlavorIcon.json", deep, 1,
        "FlavorIcon.json: " + deepAt + ": malformed JSON: nested deeper than 100 levels"},
-      {"empty level list", "content/records/levels/LevelList.json", R"({"type": "LevelListSo", "LevelSos": []})", 1,
+      {"empty level list", "content/records/levels/LevelList.json",
+       R"({"type": "LevelListSo", "LevelSos": []})", 1,
        "LevelList.json: /LevelSos: the level list needs at least one level"},
       {"settings beyond double range", "data/settings.json", R"({"LevelIndex": 1e999})", 3, ""},
       {"settings nested 100000 deep", "data/settings.json",
@@ -166,8 +160,8 @@ TEST_F(HeadlessTest, DamagedFilesAreRefusedOrSetAsideWithoutAborting) {
     fs::remove_all(Data());
     fs::copy(SILLAGE_CONTENT_DIR, dir_ / "content", fs::copy_options::recursive);
     Write(c.file, c.text);
-    Outcome r = Sillage({"--headless", "--content", (dir_ / "content").string(), "--data-dir", Data(),
-                         "--max-seconds", "1"});
+    Outcome r = Sillage(
+        {"--headless", "--content", (dir_ / "content").string(), "--data-dir", Data(), "--max-seconds", "1"});
     EXPECT_EQ(r.code, c.code) << r.err;
     EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err.substr(0, 2000);
   }
@@ -176,7 +170,8 @@ TEST_F(HeadlessTest, DamagedFilesAreRefusedOrSetAsideWithoutAborting) {
   Outcome folder = Sillage(
       {"--headless", "--script", (dir_ / "scripts").string(), "--data-dir", Data(), "--max-seconds", "1"});
   EXPECT_EQ(folder.code, 1);
-  EXPECT_NE(folder.err.find((dir_ / "scripts").string() + ": it is a folder"), std::string::npos) << folder.err;
+  EXPECT_NE(folder.err.find((dir_ / "scripts").string() + ": it is a folder"), std::string::npos)
+      << folder.err;
 }
 
 // Whole runs of the built-in player on the shipped content: each level's ending in the trace,
@@ -319,8 +314,8 @@ TEST_F(HeadlessTest, ScriptParsing) {
   EXPECT_EQ(cmds[2].kind, sillage::ScriptCommand::Kind::Click);
   EXPECT_EQ(cmds[3].kind, sillage::ScriptCommand::Kind::TimeScale);
 
-  for (const char* bad : {"jump 3", "wait", "wait soon", "wait -1", "tap a b", "tap Bottle#99999999999999999999",
-                          "click Button#2147483648"}) {
+  for (const char* bad : {"jump 3", "wait", "wait soon", "wait -1", "tap a b",
+                          "tap Bottle#99999999999999999999", "click Button#2147483648"}) {
     std::istringstream in(std::string("wait 1\n") + bad + "\n");
     try {
       sillage::ParseScript(in, "s.txt");
@@ -372,8 +367,9 @@ TEST_F(HeadlessTest, SoundsAreTracedInOrderAndTheSameOnEveryRun) {
     std::vector<std::string> out;
     for (auto& line : ReadTrace(trace))
       if (line["kind"] == "sound")
-        out.push_back(line["op"].get<std::string>() + (line.contains("sound") ? " " + line["sound"].get<std::string>() : "") +
-                      " @" + std::to_string(line["frame"].get<int>()));
+        out.push_back(line["op"].get<std::string>() +
+                      (line.contains("sound") ? " " + line["sound"].get<std::string>() : "") + " @" +
+                      std::to_string(line["frame"].get<int>()));
     return out;
   };
   const auto first = soundLines("first.jsonl");
@@ -386,7 +382,8 @@ TEST_F(HeadlessTest, SoundsAreWrittenAsWavFilesOfTheirLength) {
   const fs::path dir = dir_ / "sounds";
   Outcome r = Sillage({"sounds", dir.string()});
   ASSERT_EQ(r.code, 0) << r.err;
-  for (const char* name : {"click", "pick", "bottle_pick", "pour", "spray", "success", "fail", "ring_box", "music"}) {
+  for (const char* name :
+       {"click", "pick", "bottle_pick", "pour", "spray", "success", "fail", "ring_box", "music"}) {
     SCOPED_TRACE(name);
     std::ifstream in(dir / (std::string(name) + ".wav"), std::ios::binary);
     ASSERT_TRUE(in);
@@ -428,9 +425,11 @@ TEST_F(HeadlessTest, ProgressProblemsReachStandardErrorAndTheTrace) {
   Write("data/settings.json", R"({"LevelIndex": )");
   Outcome damaged = Sillage({"--headless", "--trace", trace, "--data-dir", Data(), "--max-seconds", "1"});
   EXPECT_EQ(damaged.code, 3) << damaged.err;
-  EXPECT_NE(damaged.err.find("warning: Your saved progress cannot be read; the game starts from the beginning "
-                             "(Ignoring stored settings in '" + Data() + "/settings.json'"),
-            std::string::npos)
+  EXPECT_NE(
+      damaged.err.find("warning: Your saved progress cannot be read; the game starts from the beginning "
+                       "(Ignoring stored settings in '" +
+                       Data() + "/settings.json'"),
+      std::string::npos)
       << damaged.err;
   int traced = 0;
   for (auto& line : ReadTrace(trace))

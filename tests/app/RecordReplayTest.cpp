@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppTestSupport.h"
 #include "app/Cli.h"
 #include "app/Headless.h"
 
@@ -15,16 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome Sillage(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = sillage::RunCommandLine(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using app_test::Outcome;
+using app_test::Sillage;
 
 std::vector<std::string> Lines(const fs::path& p, bool commandsOnly = false) {
   std::vector<std::string> lines;
@@ -41,7 +34,8 @@ std::vector<std::string> InputsOf(const std::vector<std::string>& trace) {
     auto j = nlohmann::json::parse(text);
     if (j["kind"] != "input") continue;
     std::string line = j["op"].get<std::string>();
-    if (j.contains("name")) line += " " + j["name"].get<std::string>() + "#" + std::to_string(j["index"].get<int>());
+    if (j.contains("name"))
+      line += " " + j["name"].get<std::string>() + "#" + std::to_string(j["index"].get<int>());
     out.push_back(line);
   }
   return out;
@@ -50,9 +44,8 @@ std::vector<std::string> InputsOf(const std::vector<std::string>& trace) {
 class RecordReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sillage-record-" + std::string(::testing::UnitTest::GetInstance()
-                                                                            ->current_test_info()
-                                                                            ->name()));
+    dir_ = fs::temp_directory_path() /
+           ("sillage-record-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -72,9 +65,9 @@ TEST_F(RecordReplayTest, AnAutoplayedRunReplaysToTheSameTrace) {
     SCOPED_TRACE(c.policy);
     fs::remove_all(Path("played"));
     fs::remove_all(Path("replayed"));
-    Outcome played = Sillage({"--headless", "--autoplay", c.policy, "--seed", c.seed, "--levels", c.levels,
-                              "--record", Path("input.txt"), "--trace", Path("played.jsonl"), "--data-dir",
-                              Path("played")});
+    Outcome played =
+        Sillage({"--headless", "--autoplay", c.policy, "--seed", c.seed, "--levels", c.levels, "--record",
+                 Path("input.txt"), "--trace", Path("played.jsonl"), "--data-dir", Path("played")});
     ASSERT_EQ(played.code, 0) << played.err;
     EXPECT_EQ(played.err, "");
     // Each stored setting starts as the recording's did: a fresh data folder.
@@ -86,7 +79,8 @@ TEST_F(RecordReplayTest, AnAutoplayedRunReplaysToTheSameTrace) {
 
     const auto original = Lines(Path("played.jsonl")), replay = Lines(Path("replayed.jsonl"));
     ASSERT_EQ(replay.size(), original.size());
-    for (std::size_t i = 0; i < original.size(); ++i) ASSERT_EQ(replay[i], original[i]) << "trace line " << i + 1;
+    for (std::size_t i = 0; i < original.size(); ++i)
+      ASSERT_EQ(replay[i], original[i]) << "trace line " << i + 1;
 
     // The script holds each of the player's actions, named as its trace line names it.
     const auto commands = Lines(Path("input.txt"), true);
@@ -122,8 +116,9 @@ TEST_F(RecordReplayTest, PressesAndReleasesKeepTheirFrames) {
       "release FlavorBottle1#0\n"
       "wait 2\n";
   std::ofstream(Path("script.txt")) << script;
-  Outcome played = Sillage({"--headless", "--script", Path("script.txt"), "--record", Path("input.txt"),
-                            "--trace", Path("played.jsonl"), "--data-dir", Path("played"), "--max-seconds", "9"});
+  Outcome played =
+      Sillage({"--headless", "--script", Path("script.txt"), "--record", Path("input.txt"), "--trace",
+               Path("played.jsonl"), "--data-dir", Path("played"), "--max-seconds", "9"});
   ASSERT_EQ(played.code, 3) << played.err;
   Outcome replayed = Sillage({"--headless", "--script", Path("input.txt"), "--trace", Path("replayed.jsonl"),
                               "--data-dir", Path("replayed"), "--max-seconds", "9"});
@@ -143,16 +138,23 @@ TEST_F(RecordReplayTest, PressesAndReleasesKeepTheirFrames) {
   std::vector<std::pair<long long, std::string>> events;
   for (const std::string& text : original) {
     auto j = nlohmann::json::parse(text);
-    if (j["kind"] == "input" || j["kind"] == "haptic" || (j["kind"] == "minigame" && j["type"] == "FlavorPick"))
+    if (j["kind"] == "input" || j["kind"] == "haptic" ||
+        (j["kind"] == "minigame" && j["type"] == "FlavorPick"))
       events.emplace_back(j["frame"].get<long long>(),
                           j["kind"] == "input" ? j["op"].get<std::string>() + " " + j.value("name", "")
                                                : j["kind"].get<std::string>());
   }
-  const std::vector<std::pair<long long, std::string>> want = {
-      {185, "press BottleButton"},   {197, "release "},         {227, "press BottleButton"},
-      {233, "haptic"},               {233, "release BottleButton"}, {271, "press Complete"},
-      {271, "minigame"},             {271, "release Complete"}, {361, "press FlavorBottle1"},
-      {376, "release FlavorBottle1"}, {376, "haptic"}};
+  const std::vector<std::pair<long long, std::string>> want = {{185, "press BottleButton"},
+                                                               {197, "release "},
+                                                               {227, "press BottleButton"},
+                                                               {233, "haptic"},
+                                                               {233, "release BottleButton"},
+                                                               {271, "press Complete"},
+                                                               {271, "minigame"},
+                                                               {271, "release Complete"},
+                                                               {361, "press FlavorBottle1"},
+                                                               {376, "release FlavorBottle1"},
+                                                               {376, "haptic"}};
   ASSERT_GE(events.size(), want.size());
   EXPECT_EQ(std::vector(events.begin(), events.begin() + static_cast<long>(want.size())), want);
 }
@@ -176,8 +178,8 @@ TEST_F(RecordReplayTest, PressAndReleaseInScripts) {
   Outcome r = Sillage({"--headless", "--script", Path("script.txt"), "--data-dir", Path("data")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("script.txt:2"), std::string::npos) << r.err;
-  Outcome unwritable = Sillage({"--headless", "--autoplay", "success", "--record", Path("no/such/dir/input.txt"),
-                                "--data-dir", Path("data")});
+  Outcome unwritable = Sillage({"--headless", "--autoplay", "success", "--record",
+                                Path("no/such/dir/input.txt"), "--data-dir", Path("data")});
   EXPECT_EQ(unwritable.code, 1);
   EXPECT_NE(unwritable.err.find("no/such/dir/input.txt"), std::string::npos) << unwritable.err;
 }
