@@ -26,9 +26,7 @@ using app_test::Sillage;
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sillage-headless-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = app_test::ScratchDir("headless");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

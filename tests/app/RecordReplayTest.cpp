@@ -44,8 +44,7 @@ std::vector<std::string> InputsOf(const std::vector<std::string>& trace) {
 class RecordReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sillage-record-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = app_test::ScratchDir("record");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -3,6 +3,7 @@
 // bad flags are usage errors naming the flag.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ScreenshotCommand, WritesThePictureOnEitherKindOfContext) {
-  const fs::path dir = fs::temp_directory_path() / "sillage-screenshot-command";
+  const fs::path dir =
+      fs::temp_directory_path() / ("sillage-screenshot-command-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   render::Picture pictures[2];
@@ -28,8 +30,8 @@ TEST(ScreenshotCommand, WritesThePictureOnEitherKindOfContext) {
     SCOPED_TRACE(kinds[i]);
     const fs::path png = dir / (std::string(kinds[i]) + ".png");
     const std::string command = std::string("env -u DISPLAY SILLAGE_GL=") + kinds[i] + " '" + SILLAGE_BINARY +
-                                "' --autoplay success --screenshot '" + png.string() +
-                                "' --at 4 " + sizes[i] + " --data-dir '" + (dir / kinds[i]).string() + "' 2>&1";
+                                "' --autoplay success --screenshot '" + png.string() + "' --at 4 " +
+                                sizes[i] + " --data-dir '" + (dir / kinds[i]).string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::string error;
     ASSERT_TRUE(render::ReadPng(png.string(), pictures[i], error)) << error;

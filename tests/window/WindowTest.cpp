@@ -4,6 +4,7 @@
 // to the window's trace.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +32,7 @@ std::string ReadAll(const fs::path& p) {
 TEST(Window, MouseClicksPickABottleAndStartTheFlavourPick) {
   if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("xauth") || !OnPath("xprop"))
     GTEST_SKIP() << "needs xvfb-run, xauth, xdotool and xprop (Debian packages xvfb xauth xdotool x11-utils)";
-  const fs::path dir = fs::temp_directory_path() / "sillage-window-test";
+  const fs::path dir = fs::temp_directory_path() / ("sillage-window-test-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path trace = dir / "trace.jsonl", log = dir / "log.txt";
@@ -69,21 +70,23 @@ TEST(Window, MouseClicksPickABottleAndStartTheFlavourPick) {
 TEST(Window, ARecordedWindowRunReplaysHeadlessToTheSameTrace) {
   if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("xauth") || !OnPath("xprop"))
     GTEST_SKIP() << "needs xvfb-run, xauth, xdotool and xprop (Debian packages xvfb xauth xdotool x11-utils)";
-  const fs::path dir = fs::temp_directory_path() / "sillage-window-record-test";
+  const fs::path dir =
+      fs::temp_directory_path() / ("sillage-window-record-test-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path trace = dir / "window.jsonl", log = dir / "log.txt", input = dir / "input.txt";
   const std::string script = std::string(SILLAGE_TEST_DATA_DIR) + "/../window/drive_record.sh";
   const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x1400x24' bash '" +
                               script + "' '" + SILLAGE_BINARY + "' '" + trace.string() + "' '" +
-                              (dir / "window-data").string() + "' '" + log.string() + "' '" +
-                              input.string() + "'";
+                              (dir / "window-data").string() + "' '" + log.string() + "' '" + input.string() +
+                              "'";
   const int status = std::system(command.c_str());
   ASSERT_EQ(WEXITSTATUS(status), 0) << command << "\n" << ReadAll(log);
 
   const std::string recording = ReadAll(input);
   // Interface presses, a press on a bottle in the scene and the one let go off it.
-  for (const char* line : {"\npress BottleButton#", "\nrelease Complete#", "\npress FlavorBottle", "\nrelease\n"})
+  for (const char* line :
+       {"\npress BottleButton#", "\nrelease Complete#", "\npress FlavorBottle", "\nrelease\n"})
     EXPECT_NE(recording.find(line), std::string::npos) << line << "\n" << recording;
   const auto end = recording.rfind("# ends at frame ");
   ASSERT_NE(end, std::string::npos) << recording;
