@@ -22,6 +22,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  world_->SceneChanged();
   if (inScene_) world_->RefreshActivation(*this);
 }
 
@@ -29,6 +30,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.owner_ = this;
   components_.push_back(std::move(c));
+  world_->SceneChanged();
   if (auto* b = dynamic_cast<Behaviour*>(&ref)) world_->behaviours_.push_back(b);
   if (activeInHierarchy()) world_->RefreshComponent(ref, true);
   return ref;

@@ -60,6 +60,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   } else if (go.inScene()) {
     w.roots_.push_back(&go);
   }
+  w.SceneChanged();
   if (worldPositionStays) {
     SetPosition(pos);
     SetRotation(rot);

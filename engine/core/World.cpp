@@ -59,6 +59,11 @@ World::~World() {
   if (g_current == this) g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
+std::size_t World::NextTypeSlot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
 World& World::Current() {
   if (!g_current) throw InvalidOperationError("No world is running");
   return *g_current;
@@ -87,6 +92,7 @@ GameObject& World::NewObject(std::string name, Transform* parent, bool inScene) 
   } else if (inScene) {
     roots_.push_back(&go);
   }
+  SceneChanged();
   return go;
 }
 
@@ -110,6 +116,7 @@ void World::AttachStaged(GameObject& root, Transform* parent) {
   } else if (!root.transform_->parent_) {
     roots_.push_back(&root);
   }
+  SceneChanged();
   RefreshActivation(root);
 }
 
@@ -121,6 +128,7 @@ void World::AttachStagedAll(const std::vector<GameObject*>& roots) {
     });
     if (!root->transform_->parent_) roots_.push_back(root);
   }
+  SceneChanged();
   for (GameObject* root : roots) RefreshActivation(*root);
 }
 
@@ -295,6 +303,7 @@ void World::TearDownComponent(Component& c) {
 }
 
 void World::DetachFromParent(GameObject& go) {
+  SceneChanged();
   Transform* t = go.transform_;
   if (t->parent_) {
     std::erase(t->parent_->children_, t);
@@ -317,6 +326,7 @@ void World::FreeObject(GameObject& go) {
   }
   go.MarkDead();
   objects_.erase(&go);
+  SceneChanged();
 }
 
 void World::FlushDestroyed() {
@@ -336,6 +346,7 @@ void World::FlushDestroyed() {
           std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
         c->MarkDead();
         std::erase_if(owner.components_, [c](const auto& p) { return p.get() == c; });
+        SceneChanged();
       }
     }
   }

@@ -84,25 +84,43 @@ class World {
     for (GameObject* r : snapshot)
       if (!r->Walk(includeInactive, visit)) return;
   }
-  // The first component of type T on an active object, in hierarchy order.
+  // The first component of type T on an active object, in hierarchy order. Searches are
+  // remembered per type until the scene changes (see sceneVersion()), so asking every frame
+  // costs a lookup instead of a walk over the scene.
   template <class T>
   Ref<T> FindObjectOfType() const {
-    Ref<T> found;
-    Walk(false, [&](const GameObject& go) {
-      found = go.GetComponent<T>();
-      return !found;
-    });
-    return found;
+    FoundCache& cache = CacheFor(firstFound_, TypeSlot<T>());
+    if (cache.version != sceneVersion_) {
+      Ref<T> found;
+      Walk(false, [&](const GameObject& go) {
+        found = go.GetComponent<T>();
+        return !found;
+      });
+      cache.found.assign(1, static_cast<void*>(found.get_unchecked()));
+      cache.version = sceneVersion_;
+    }
+    return Ref<T>(static_cast<T*>(cache.found[0]));
   }
   template <class T>
   std::vector<Ref<T>> FindObjectsOfType() const {
+    FoundCache& cache = CacheFor(allFound_, TypeSlot<T>());
+    if (cache.version != sceneVersion_) {
+      cache.found.clear();
+      Walk(false, [&](const GameObject& go) {
+        for (auto& c : go.components())
+          if (auto* t = dynamic_cast<T*>(c.get())) cache.found.push_back(static_cast<void*>(t));
+        return true;
+      });
+      cache.version = sceneVersion_;
+    }
     std::vector<Ref<T>> out;
-    Walk(false, [&](const GameObject& go) {
-      for (auto& r : go.GetComponents<T>()) out.push_back(r);
-      return true;
-    });
+    out.reserve(cache.found.size());
+    for (void* t : cache.found) out.emplace_back(static_cast<T*>(t));
     return out;
   }
+  // Moves on whenever something a scene search could find changes: objects made, placed,
+  // activated or freed, components added or removed.
+  std::uint64_t sceneVersion() const { return sceneVersion_; }
   // The first active object with this name in hierarchy order; `index` picks the k-th.
   Ref<GameObject> FindByName(std::string_view name, int index = 0) const;
   // The k for which FindByName(go.name(), k) is `go`; -1 when it is not active in the scene.
@@ -166,6 +184,23 @@ class World {
   void FreeObject(GameObject& go);
   void DetachFromParent(GameObject& go);
   void RunHooks(FrameStage stage);
+  void SceneChanged() { ++sceneVersion_; }
+
+  // What a search for one type found, and the scene version it holds for.
+  struct FoundCache {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<void*> found;
+  };
+  static std::size_t NextTypeSlot();
+  template <class T>
+  static std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+  }
+  static FoundCache& CacheFor(std::vector<FoundCache>& caches, std::size_t slot) {
+    if (caches.size() <= slot) caches.resize(slot + 1);
+    return caches[slot];
+  }
 
   Clock clock_;
   Log log_;
@@ -183,6 +218,8 @@ class World {
   std::vector<std::pair<Object*, std::shared_ptr<Liveness>>> pendingDestroy_;
   std::vector<std::function<void()>> input_;
   std::vector<std::pair<FrameStage, std::function<void()>>> hooks_;
+  std::uint64_t sceneVersion_ = 0;
+  mutable std::vector<FoundCache> firstFound_, allFound_;
   bool inFrame_ = false;
   bool tearingDown_ = false;
   int failures_ = 0;
