@@ -134,6 +134,7 @@ Tween TweenSystem::Create(const TweenProperty& p, void* target, const Object* ow
   w.rotation = p.rotation;
   w.apply = p.apply;
   w.read = p.read;
+  w.field = p.field && target && p.dims == 1 && !p.rotation ? p.field(target) : nullptr;
   h.kind = KindOf(p);
   h.target = target;
   // Tweens without a value (delayed calls, intervals, sequences) pass no end value.
@@ -174,6 +175,7 @@ Tween TweenSystem::To(std::function<float()> getter, std::function<void(float)> 
   accessors_[k].setter = std::move(setter);
   Tween t = Create(kAccessor, &accessors_[k], owner, &to, duration);
   cold_[t.index_].accessor = static_cast<std::int32_t>(k);
+  warm_[t.index_].accessor = true;
   return t;
 }
 
@@ -362,12 +364,19 @@ inline bool TweenSystem::ApplyRunning(std::uint32_t i, double t) {
   if (w.rotation) {
     Quat r = Slerp(h, w, e);
     v[0] = r.x, v[1] = r.y, v[2] = r.z, v[3] = r.w;
+  } else if (w.accessor) {
+    v[0] = h.from[0] + (h.to[0] - h.from[0]) * e;
   } else {
     for (int k = 0; k < 3; ++k) v[k] = h.from[k] + (h.to[k] - h.from[k]) * e;
     v[3] = w.fromW + (w.toW - w.fromW) * e;
   }
   try {
-    w.apply(h.target ? h.target : &cold_[i], v);
+    if (w.accessor) {  // the setter called straight, not through the accessor's apply function
+      auto* a = static_cast<Accessor*>(h.target);
+      if (a->setter) a->setter(v[0]);
+    } else {
+      w.apply(h.target ? h.target : &cold_[i], v);
+    }
     return true;
   } catch (const NullReferenceError&) {
     return false;  // the setter found its target gone
@@ -498,6 +507,15 @@ void TweenSystem::Update() {
       double t = now[(h.flags & kIgnoreTimeScale) ? 1 : 0] - h.start - h.delay;
       if (t >= -kTimeEpsilon && h.duration > 0 &&
           (h.loops <= 0 || t < h.duration * static_cast<double>(h.loops) - kTimeEpsilon)) {
+        if (float* field = warm[i].field) {  // a plain float: written here, no game code runs
+          *field = h.from[0] + (h.to[0] - h.from[0]) * EasedProgress(h, t > 0 ? t : 0.0);
+          if (kept != k) {
+            list[kept] = i;
+            list[k] = kNoSlot;
+          }
+          ++kept;
+          continue;
+        }
         // Game code runs in the setter: it may create or end tweens, or fail.
         if (!ApplyRunning(i, t > 0 ? t : 0.0) && (hot_[i].flags & kAlive)) Free(i);
         list = active_.data();

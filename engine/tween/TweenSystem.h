@@ -43,6 +43,9 @@ struct TweenProperty {
   void (*read)(void* target, float* value) = nullptr;
   std::uint8_t dims = 1;
   bool rotation = false;
+  // For a single float that `apply` only stores: where it lies in the target, so that the tween
+  // step writes it without the call.
+  float* (*field)(void* target) = nullptr;
 };
 
 // A handle to one tween or sequence. Handles of finished tweens are inert.
@@ -155,6 +158,8 @@ class TweenSystem {
     bool rotation = false;
     bool arcFlip = false;    // `to` is taken negated, for the shorter way round
     bool arcLinear = true;   // so close that a normalised straight blend serves
+    bool accessor = false;   // a getter/setter tween: the target is its Accessor
+    float* field = nullptr;  // the float that apply stores, when the property names it
   };
   struct SeqItem {
     float at;

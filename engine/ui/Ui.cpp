@@ -393,10 +393,10 @@ bool UiEvents::ClickObject(GameObject& go) {
 namespace {
 const TweenProperty kGroupAlpha{[](void* t, const float* v) { static_cast<CanvasGroup*>(t)->alpha = v[0]; },
                                 [](void* t, float* v) { v[0] = static_cast<CanvasGroup*>(t)->alpha; }, 1,
-                                false};
+                                false, [](void* t) { return &static_cast<CanvasGroup*>(t)->alpha; }};
 const TweenProperty kGraphicAlpha{[](void* t, const float* v) { static_cast<Graphic*>(t)->color.a = v[0]; },
                                   [](void* t, float* v) { v[0] = static_cast<Graphic*>(t)->color.a; }, 1,
-                                  false};
+                                  false, [](void* t) { return &static_cast<Graphic*>(t)->color.a; }};
 }  // namespace
 
 Tween UiTweens::Fade(CanvasGroup& group, float alpha, float duration) {

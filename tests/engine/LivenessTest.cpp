@@ -139,6 +139,29 @@ TEST_F(EngineLookups, FindObjectOfTypeFindsDerivedAndSkipsInactive) {
   EXPECT_EQ(world.FindObjectsOfType<Probe>().size(), 1u);
 }
 
+// Searches are remembered between scene changes: each change below comes right after a search
+// of the same types, which must see it.
+TEST_F(EngineLookups, SearchesRepeatedAfterEachKindOfSceneChangeSeeIt) {
+  auto first = [&] { return world.FindObjectOfType<SpecialProbe>().get(); };
+  auto all = [&] { return world.FindObjectsOfType<Probe>().size(); };
+  EXPECT_EQ(first(), pOn);
+  EXPECT_EQ(all(), 3u);
+  pOff->gameObject().SetActive(true);  // activated, earlier in hierarchy order
+  EXPECT_EQ(first(), pOff);
+  EXPECT_EQ(all(), 5u);
+  pOff->transform().SetParent(&pOn->transform());  // moved after `on`
+  EXPECT_EQ(first(), pOn);
+  GameObject& fresh = Object("fresh");  // a new root, last in order
+  fresh.AddComponent<SpecialProbe>(journal, "fresh");
+  EXPECT_EQ(all(), 6u);
+  world.Destroy(pOn);                  // a component removed at the end of the frame
+  world.Destroy(&pOff->gameObject());  // an object freed with its children
+  EXPECT_EQ(first(), pOn) << "live until the frame ends";
+  Frames(1);
+  EXPECT_EQ(world.FindObjectOfType<SpecialProbe>()->gameObject().name(), "fresh");
+  EXPECT_EQ(all(), 3u);  // root, onChild, fresh
+}
+
 TEST_F(EngineLookups, FindByNameCountsActiveObjectsInHierarchyOrder) {
   GameObject& later = Object("dup");
   GameObject& first = Object("dup", &pOn->gameObject());
