@@ -7,28 +7,8 @@
 set -u
 bin=$1 trace=$2 data=$3 log=$4
 
-LC_ALL=C.UTF-8 "$bin" --trace "$trace" --data-dir "$data" >"$log" 2>&1 &
-pid=$!
-
-# Waits up to $2 seconds for the trace to hold $1.
-wait_for() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -q "$1" "$trace" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-finish() {
-  kill -TERM "$pid" 2>/dev/null
-  wait "$pid"
-  echo "exit: $?" >>"$log"
-  exit "$1"
-}
-
-wait_for '"type":"PerfumeBottlePick"' 60 || finish 10
-win=$(xdotool search --sync --onlyvisible --name '^Sillage' | head -1)
-[[ -n $win ]] || finish 11
+extra_args=()
+source "$(dirname "$0")/drive_common.sh"
 echo "title: $(xdotool getwindowname "$win")" >>"$log"
 
 # The canvas is 720x1280 and the window is that size: the first bottle's button sits at

@@ -7,27 +7,8 @@
 set -u
 bin=$1 trace=$2 data=$3 log=$4 recording=$5
 
-LC_ALL=C.UTF-8 "$bin" --trace "$trace" --data-dir "$data" --record "$recording" >"$log" 2>&1 &
-pid=$!
-
-wait_for() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -q "$1" "$trace" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-finish() {
-  kill -TERM "$pid" 2>/dev/null
-  wait "$pid"
-  echo "exit: $?" >>"$log"
-  exit "$1"
-}
-
-wait_for '"type":"PerfumeBottlePick"' 60 || finish 10
-win=$(xdotool search --sync --onlyvisible --name '^Sillage' | head -1)
-[[ -n $win ]] || finish 11
+extra_args=(--record "$recording")
+source "$(dirname "$0")/drive_common.sh"
 
 # The window is 720x1280 like the canvas: a bottle's button at (114, 890), OK at (360, 1140);
 # on the table two flavour bottles stand at about (232, 640) and (487, 640).
