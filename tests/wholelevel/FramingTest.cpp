@@ -2,13 +2,18 @@
 // player: everything that takes a tap at that moment lies inside the picture, is not behind the
 // fog or under the interface, and is at least 44 CSS pixels across; during the success and fail
 // endings the characters' heads and the ring boxes stay in frame. Checked from the scene's own
-// geometry projected through the main camera.
+// geometry projected through the main camera; none of these stands behind an opaque mesh (the
+// counter, a wall, a shelf or another prop), checked by rays from the camera to sample points.
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "WholeLevelTestSupport.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/SkinnedMeshRenderer.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderData.h"
@@ -17,6 +22,7 @@
 #include "game/minigames/flavour_pick/FlavorBottleItem.h"
 #include "game/minigames/spraying/PerfumeSprayController.h"
 #include "game/scene/FogController.h"
+#include "render/Figure.h"
 
 namespace wholelevel_test {
 namespace {
@@ -56,6 +62,121 @@ class Framing : public Shop {
       b.Add(camera->WorldToScreenPoint(t.TransformPoint(local)));
     }
     return b;
+  }
+
+  // Where a transform places its local space in the world, as the renderer works it out.
+  static render::Mat4 WorldOf(const engine::Transform& t) {
+    const render::Mat4 local = render::Mat4::Trs(t.localPosition(), t.localRotation(), t.localScale());
+    return t.parent() ? WorldOf(*t.parent()) * local : local;
+  }
+
+  // The inverse of an affine matrix (zero when it flattens space).
+  static render::Mat4 Inverse(const render::Mat4& m) {
+    const float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2), d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2),
+                g = m.at(2, 0), h = m.at(2, 1), k = m.at(2, 2);
+    const float det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    render::Mat4 r;
+    if (std::fabs(det) < 1e-12f) {
+      r.m.fill(0);
+      return r;
+    }
+    const float in[9] = {e * k - f * h, c * h - b * k, b * f - c * e, f * g - d * k, a * k - c * g,
+                         c * d - a * f, d * h - e * g, b * g - a * h, a * e - b * d};
+    for (int i = 0; i < 9; ++i) r.at(i / 3, i % 3) = in[i] / det;
+    const engine::Vec3 t = r.TransformDirection(m.Translation());
+    r.at(0, 3) = -t.x, r.at(1, 3) = -t.y, r.at(2, 3) = -t.z;
+    return r;
+  }
+
+  // The figure the renderer builds for a character from its animator's pose, its face and look.
+  static render::FigureOutput FigureOf(const engine::GameObject& go, const engine::Animator& animator,
+                                       float* neck = nullptr) {
+    render::FigureInput in;
+    for (int b = 0; b < engine::kBoneCount; ++b)
+      in.pose[static_cast<std::size_t>(b)] = animator.BonePose(static_cast<engine::Bone>(b));
+    if (auto* face = go.transform().Find("Face"))
+      if (auto smr = face->gameObject().GetComponent<engine::SkinnedMeshRenderer>(); smr && smr->mesh)
+        in.neckHeight = face->localPosition().y - std::fabs(smr->mesh->size.y) * 0.5f * std::fabs(face->localScale().y);
+    if (auto look = go.GetComponent<engine::FigureLook>(); look && look->outfit == "dress")
+      in.style = render::FigureStyle::Dress;
+    if (neck) *neck = in.neckHeight;
+    return render::BuildFigure(in, WorldOf(go.transform()));
+  }
+
+  // The centre of a character's head where the renderer draws it: the face turns with the head
+  // bone from the neck and is drawn larger than its mesh (as SceneRenderer places it).
+  engine::Vec3 DrawnHead(const engine::GameObject& character) {
+    const engine::Transform* face = character.transform().Find("Face");
+    auto animator = character.GetComponent<engine::Animator>();
+    if (!face || !animator) return face ? face->position() : character.transform().position();
+    float neck = 0;
+    const render::FigureOutput out = FigureOf(character, *animator, &neck);
+    const engine::Vec3 offset = face->localPosition() - engine::Vec3{0, neck, 0};
+    return out.head.TransformPoint({offset.x, offset.y * 1.3f, offset.z * 0.4f});
+  }
+
+  // What hides most of a box around `centre` with half extents `half` (in the frame of `t`) from
+  // the camera: the names of opaque meshes and figure parts that a ray from the camera meets
+  // before one of its sample points (its centre and eight points towards its corners), or ""
+  // when the centre and at least half the points are in sight. Each mesh or part counts as its
+  // own box (procedural shapes are centred on their object and `size` across), so a round shape
+  // hides a little more than it draws; faces, sprites and particles hide nothing here. Meshes and
+  // the figure under `own` belong to the target.
+  std::string HiddenBy(const render::Mat4& t, engine::Vec3 centre, engine::Vec3 half, const engine::Transform& own) {
+    struct Blocker {
+      render::Mat4 toLocal;
+      engine::Vec3 half;
+      std::string name;
+    };
+    std::vector<Blocker> blockers;
+    for (auto& mr : world().FindObjectsOfType<engine::MeshRenderer>()) {
+      auto& go = mr->gameObject();
+      if (!mr->enabled || !go.activeInHierarchy() || go.transform().IsChildOf(own)) continue;
+      if (mr->material && mr->material->transparent) continue;
+      auto filter = go.GetComponent<engine::MeshFilter>();
+      if (!filter || !filter->mesh) continue;
+      blockers.push_back({Inverse(WorldOf(go.transform())), filter->mesh->size * 0.5f, go.name()});
+    }
+    for (auto& animator : world().FindObjectsOfType<engine::Animator>()) {
+      auto& go = animator->gameObject();
+      if (!go.activeInHierarchy() || go.transform().IsChildOf(own) || !go.GetComponent<engine::FigureLook>()) continue;
+      for (const render::Part& part : FigureOf(go, *animator).parts)
+        blockers.push_back({Inverse(part.world), part.shape.size * 0.5f, go.name() + "'s " + part.role});
+    }
+    const engine::Vec3 eye = engine::Camera::MainOf(world())->transform().position();
+    std::string names;
+    int hidden = 0;
+    bool centreHidden = false;
+    for (int i = -1; i < 8; ++i) {
+      engine::Vec3 local = centre;
+      if (i >= 0)
+        local = {centre.x + ((i & 1) ? 0.6f : -0.6f) * half.x, centre.y + ((i & 2) ? 0.6f : -0.6f) * half.y,
+                 centre.z + ((i & 4) ? 0.6f : -0.6f) * half.z};
+      const engine::Vec3 target = t.TransformPoint(local);
+      for (const Blocker& b : blockers) {
+        // The segment from the eye to the point in the blocker's own frame, against its box.
+        const engine::Vec3 a = b.toLocal.TransformPoint(eye), d = b.toLocal.TransformPoint(target) - a;
+        float enter = 0, leave = 1;
+        const float ao[3] = {a.x, a.y, a.z}, dd[3] = {d.x, d.y, d.z}, h[3] = {b.half.x, b.half.y, b.half.z};
+        for (int k = 0; k < 3 && enter <= leave; ++k) {
+          if (std::fabs(dd[k]) < 1e-9f) {
+            if (std::fabs(ao[k]) > std::fabs(h[k])) enter = 2;
+            continue;
+          }
+          float t0 = (-std::fabs(h[k]) - ao[k]) / dd[k], t1 = (std::fabs(h[k]) - ao[k]) / dd[k];
+          if (t0 > t1) std::swap(t0, t1);
+          enter = std::max(enter, t0), leave = std::min(leave, t1);
+        }
+        // Met on the way (not with the eye inside it, nor only where the point itself lies).
+        if (enter <= leave && enter > 1e-4f && enter < 0.98f) {
+          ++hidden;
+          if (i < 0) centreHidden = true;
+          if (names.find(b.name + " ") == std::string::npos) names += b.name + " ";
+          break;
+        }
+      }
+    }
+    return centreHidden || hidden > 4 ? names : "";
   }
 
   // Whether the fog stands between the camera and a world point, visibly.
@@ -140,6 +261,10 @@ class Framing : public Shop {
         ASSERT_TRUE(box) << what;
         const Box b = Project(go.transform(), box->center, box->size * 0.5f);
         CheckTarget(what, b, go.transform().TransformPoint(box->center), s, -1000, true);
+        if (&s == &kShapes[0]) {  // the eye does not move with the screen's shape
+          const std::string by = HiddenBy(WorldOf(go.transform()), box->center, box->size * 0.5f, go.transform());
+          EXPECT_TRUE(by.empty()) << what << " at " << world().clock().time() << " s: hidden behind " << by;
+        }
       };
       for (auto& item : world().FindObjectsOfType<game::FlavorBottleItem>()) {
         auto body = item->GetComponent<engine::Rigidbody>();
@@ -155,13 +280,22 @@ class Framing : public Shop {
     ++checked_;
   }
 
-  // A point and its surroundings (a head, a ring box) inside the picture on every screen shape.
-  void CheckInFrame(const char* what, const engine::Transform& t, engine::Vec3 half) {
+  // A point where it is drawn and its surroundings (a head, a ring box) inside the picture on
+  // every screen shape and not hidden. `own`: the object whose meshes and figure belong to what
+  // is checked (the character, the ring box).
+  void CheckInFrame(const char* what, engine::Vec3 at, engine::Vec3 half, const engine::Transform& own) {
+    const std::string by = HiddenBy(render::Mat4::Translate(at), {0, 0, 0}, half, own);
+    EXPECT_TRUE(by.empty()) << what << " (" << own.gameObject().name() << ") at " << world().clock().time()
+                            << " s: hidden behind " << by;
     for (const Shape& s : kShapes) {
       engine::Screen::Of(world()).SetSize(s.width, s.height);
-      const Box b = Project(t, {0, 0, 0}, half);
+      Box b;
+      auto camera = engine::Camera::MainOf(world());
+      for (int i = 0; i < 8; ++i)
+        b.Add(camera->WorldToScreenPoint({at.x + ((i & 1) ? half.x : -half.x), at.y + ((i & 2) ? half.y : -half.y),
+                                          at.z + ((i & 4) ? half.z : -half.z)}));
       const bool inside = !b.behind && b.x0 >= 0 && b.y0 >= 0 && b.x1 <= s.width && b.y1 <= s.height;
-      EXPECT_TRUE(inside) << what << " (" << t.gameObject().name() << ") out of frame on " << s.name << " at "
+      EXPECT_TRUE(inside) << what << " (" << own.gameObject().name() << ") out of frame on " << s.name << " at "
                           << world().clock().time() << " s: x " << b.x0 << ".." << b.x1 << ", y " << b.y0
                           << ".." << b.y1;
     }
@@ -176,11 +310,11 @@ class Framing : public Shop {
       ASSERT_TRUE(root) << name;
       auto* face = root->transform().Find("Face");
       ASSERT_NE(face, nullptr) << name;
-      CheckInFrame("a head", *face, {0.1f, 0.12f, 0.1f});
+      CheckInFrame("a head", DrawnHead(*root), {0.1f, 0.12f, 0.1f}, root->transform());
       if (std::string(name) != "Woman") {
         auto* box = root->transform().Find("RingBox");
         ASSERT_NE(box, nullptr) << name;
-        CheckInFrame("a ring box", *box, {0.05f, 0.05f, 0.05f});
+        CheckInFrame("a ring box", box->position(), {0.05f, 0.05f, 0.05f}, root->transform());
       }
     }
   }
@@ -203,7 +337,8 @@ class Framing : public Shop {
       // After the last spray she reacts, seen from the spray view: her head stays in frame.
       for (auto& spray : world().FindObjectsOfType<game::PerfumeSprayController>())
         if (spray->gameObject().activeInHierarchy() && !spray->armed() && spray->positionIndex() > 0)
-          CheckInFrame("her head", *world().FindByName("Woman")->transform().Find("Face"), {0.1f, 0.12f, 0.1f});
+          if (auto woman = world().FindByName("Woman"))
+            CheckInFrame("her head", DrawnHead(*woman), {0.1f, 0.12f, 0.1f}, woman->transform());
     });
     ASSERT_TRUE(RunUntil([&] { return static_cast<int>(starts().size()) > levels; }));
     EveryFrame({});
