@@ -132,7 +132,10 @@ TEST_F(AnalyticsEndToEndTest, WithACollectorTheRunsEventsAreForwardedAndNoneIsLo
     for (const auto& e : batch["events"])
       sent.push_back(e["sdk"].get<std::string>() + "/" + e["event"].get<std::string>());
   }
-  EXPECT_EQ(sent, traced);
+  // In trace order; how many batches go out before the run ends depends on the collector's real
+  // answer time (a loaded machine may send only the first), so what was sent is a start of it.
+  ASSERT_LE(sent.size(), traced.size());
+  EXPECT_EQ(sent, std::vector<std::string>(traced.begin(), traced.begin() + static_cast<long>(sent.size())));
 
   // Nothing lost: every event reached the collector or is still in the store for the next run.
   std::set<std::int64_t> accounted;

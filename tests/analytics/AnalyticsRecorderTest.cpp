@@ -40,7 +40,8 @@ class Locker {
  private:
   void Exec(const char* sql) {
     char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, &message), SQLITE_OK) << sql << ": " << (message ? message : "");
+    EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, &message), SQLITE_OK)
+        << sql << ": " << (message ? message : "");
     sqlite3_free(message);
   }
   sqlite3* db_ = nullptr;
@@ -130,18 +131,23 @@ TEST_F(AnalyticsRecorderTest, TheQueueAndTheStoreKeepTheNewestWithinTheirLimits)
     locker.Release();
     ASSERT_TRUE(analytics.Flush());
     auto store = OpenStore(Data());
-    // Four kept, in order, the newest among them (which older one the writer had already taken
-    // when the queue filled depends on the thread's timing).
+    // Four kept, in order: the first k that the writer had already taken when the queue filled
+    // (k depends on the thread's timing; a taken event is never dropped), then the newest 4 - k.
     std::vector<int> kept = analytics_test::Levels(*store);
     ASSERT_EQ(kept.size(), 4u);
-    EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
-    EXPECT_EQ(std::vector<int>(kept.end() - 3, kept.end()), (std::vector<int>{7, 8, 9}));
+    std::size_t taken = 0;
+    while (taken < kept.size() && kept[taken] == static_cast<int>(taken)) ++taken;
+    for (std::size_t i = taken; i < kept.size(); ++i)
+      EXPECT_EQ(kept[i], static_cast<int>(6 + i)) << "the newest follow what the writer had taken";
+    const std::vector<int> before = kept;
     Levels(10, 14);
     ASSERT_TRUE(analytics.Flush());
     kept = analytics_test::Levels(*store);
     ASSERT_EQ(kept.size(), 6u) << "pruned to the limit";
     EXPECT_EQ(std::vector<int>(kept.begin() + 2, kept.end()), (std::vector<int>{10, 11, 12, 13}));
-    EXPECT_EQ(std::vector<int>(kept.begin(), kept.begin() + 2), (std::vector<int>{8, 9}));
+    EXPECT_EQ(std::vector<int>(kept.begin(), kept.begin() + 2),
+              std::vector<int>(before.begin() + 2, before.end()))
+        << "the oldest rows went";
     world.Step(kFrame);
   }
   EXPECT_EQ(log.CountContaining(LogLevel::Warning, "the oldest are dropped"), 1);
