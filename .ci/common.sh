@@ -2,7 +2,7 @@
 # Progress goes to standard error so that a program's own output (a trace on stdout) stays clean.
 
 SILLAGE_PACKAGES=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
-  libcpp-httplib-dev libsqlite3-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libstb-dev fonts-dejavu-core
+  libcpp-httplib-dev libsqlite3-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libstb-dev zlib1g-dev fonts-dejavu-core
   xvfb xauth xdotool x11-utils)
 
 # Installs whichever of the packages are missing; touches nothing when all are present.

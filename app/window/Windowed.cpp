@@ -1,6 +1,8 @@
 #include "app/window/Windowed.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -21,6 +23,11 @@
 namespace sillage {
 
 namespace {
+
+struct SpeakersOpened {
+  std::shared_ptr<audio::SdlAudio> speakers;
+  std::string error;
+};
 
 std::string TitleOf() {
   std::string title = "Sillage";
@@ -61,19 +68,26 @@ ExitCode Screenshot(HeadlessOptions options, const WindowRequest& request, windo
 }
 
 ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRenderer& renderer,
-              std::ostream& out, std::ostream& err) {
+              std::future<SpeakersOpened> opening, std::ostream& out, std::ostream& err) {
   window::FramePacer pacer(60);
   bool pressed = false;  // the mouse button, for the interface's press look
   std::unique_ptr<window::PointerRouter> router;
-  // The sounds the session records reach the speakers too (none when there is no device).
-  std::string audioError;
-  std::shared_ptr<audio::SdlAudio> speakers = audio::SdlAudio::Open(audioError);
-  if (!speakers) err << "sillage: " << audioError << "\n";
+  // The sounds the session records reach the speakers too (none when there is no device), from
+  // the first frame after the device is open.
+  engine::RecordingAudio* recording = nullptr;
+  std::shared_ptr<audio::SdlAudio> speakers;
+  const auto takeSpeakers = [&](bool wait) {
+    if (!opening.valid()) return;
+    if (!wait && opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    SpeakersOpened opened = opening.get();
+    speakers = std::move(opened.speakers);
+    if (!speakers) err << "sillage: " << opened.error << "\n";
+    if (recording) recording->SetOutput(speakers);
+  };
   options.hooks.started = [&](engine::World& world) {
     engine::Screen::Of(world).SetSize(win.framebufferWidth(), win.framebufferHeight());
     router = std::make_unique<window::PointerRouter>(world);
-    if (auto* recording = dynamic_cast<engine::RecordingAudio*>(world.services().Get<engine::Audio>()))
-      recording->SetOutput(speakers);
+    recording = dynamic_cast<engine::RecordingAudio*>(world.services().Get<engine::Audio>());
   };
   // A recording window paces its frames on the wall clock like any other, but its game clock
   // steps a fixed 1/60 s each frame (a late frame slows the game instead of skipping time), so
@@ -111,10 +125,16 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
     renderer.Render(world, w, h);
     win.Swap();
     win.SetTitle(TitleOf());
+    takeSpeakers(/*wait=*/false);
     return false;
   };
-  (void)err;
-  return RunHeadless(options, out, err);
+  ExitCode code = RunHeadless(options, out, err);
+  // The world is gone; the device is closed here, before the window shuts SDL down, even when
+  // the run ended before it opened.
+  recording = nullptr;
+  takeSpeakers(/*wait=*/true);
+  speakers.reset();
+  return code;
 }
 
 }  // namespace
@@ -147,15 +167,26 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
         << (player ? " with the built-in player (--autoplay success)" : "") << " instead\n";
     return RunHeadless(options, out, err);
   }
+  // Opening the sound device takes SDL about a tenth of a second (it probes the sound servers),
+  // so it opens on a thread of its own while the renderer starts and the first frame is made.
+  // SDL's video (and event) parts are up by now, so the thread only starts its audio part.
+  std::future<SpeakersOpened> opening;
+  if (!shot)
+    opening = std::async(std::launch::async, [] {
+      SpeakersOpened opened;
+      opened.speakers = audio::SdlAudio::Open(opened.error);
+      return opened;
+    });
   std::unique_ptr<render::GameRenderer> renderer;
   try {
     renderer = std::make_unique<render::GameRenderer>(/*smoothEdges=*/shot);
   } catch (const std::exception& e) {
     err << "sillage: the renderer cannot start on " << win->glVersion() << ": " << e.what() << "\n";
+    if (opening.valid()) opening.get();  // closed before the window
     return ExitCode::Error;
   }
   ExitCode code = shot ? Screenshot(options, request, *win, *renderer, out, err)
-                       : Play(options, *win, *renderer, out, err);
+                       : Play(options, *win, *renderer, std::move(opening), out, err);
   renderer.reset();  // before the context goes
   return code;
 }

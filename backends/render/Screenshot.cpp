@@ -2,8 +2,29 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
+#include <cstdlib>
+
 #include "render/Gl.h"
 
+namespace {
+// stb's own deflate took longer than rendering a frame; zlib's fastest level squeezes a frame
+// several times quicker into a file of about the same size. The buffer is stb's to free.
+unsigned char* Deflate(unsigned char* data, int length, int* outLength, int /*quality*/) {
+  uLongf size = compressBound(static_cast<uLong>(length));
+  auto* out = static_cast<unsigned char*>(std::malloc(size));
+  if (!out) return nullptr;
+  if (compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+    std::free(out);
+    return nullptr;
+  }
+  *outLength = static_cast<int>(size);
+  return out;
+}
+}  // namespace
+
+#define STBIW_ZLIB_COMPRESS Deflate
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
