@@ -37,17 +37,76 @@ std::string TitleOf() {
   return title;
 }
 
-ExitCode Screenshot(HeadlessOptions options, const WindowRequest& request, window::GameWindow& win,
-                    render::GameRenderer& renderer, std::ostream& out, std::ostream& err) {
+// The window and the renderer, opened on a thread of their own while the session reads its
+// content and sets up the level (creating an SDL window and compiling shaders is mostly waiting
+// on the X server and the GL driver). The drawing thread takes them over when the session starts.
+class Stage {
+ public:
+  Stage(window::WindowOptions options, bool smoothEdges)
+      : opening_(std::async(std::launch::async, [this, options, smoothEdges] { Open(options, smoothEdges); })) {}
+  ~Stage() {
+    if (opening_.valid()) opening_.wait();
+    if (win_ && renderer_) {
+      if (!taken_) win_->TakeContext();
+      renderer_.reset();  // before the context goes
+    }
+  }
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  // Waits for the window and renderer and makes the context current here; false with `error`
+  // set when either could not start.
+  bool Ready(std::string& error) {
+    if (opening_.valid()) opening_.get();
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    win_->TakeContext();
+    taken_ = true;
+    return true;
+  }
+  window::GameWindow& win() { return *win_; }
+  render::GameRenderer& renderer() { return *renderer_; }
+
+ private:
+  void Open(const window::WindowOptions& options, bool smoothEdges) {
+    win_ = window::GameWindow::Open(options, error_);
+    if (!win_) return;
+    try {
+      renderer_ = std::make_unique<render::GameRenderer>(smoothEdges);
+    } catch (const std::exception& e) {
+      error_ = "the renderer cannot start on " + win_->glVersion() + ": " + e.what();
+    }
+    win_->ReleaseContext();
+  }
+
+  std::unique_ptr<window::GameWindow> win_;
+  std::unique_ptr<render::GameRenderer> renderer_;
+  std::string error_;
+  bool taken_ = false;
+  std::future<void> opening_;  // last, so that the thread starts after the members it fills
+};
+
+ExitCode Screenshot(HeadlessOptions options, const WindowRequest& request, Stage& stage, std::ostream& out,
+                    std::ostream& err) {
   // Play on until the picture is taken (or --max-seconds says stop).
   options.levels = std::numeric_limits<int>::max();
   bool taken = false, failed = false;
   options.hooks.started = [&](engine::World& world) {
-    engine::Screen::Of(world).SetSize(win.framebufferWidth(), win.framebufferHeight());
+    std::string error;
+    if (!stage.Ready(error)) {
+      err << "sillage: " << error << "\n";
+      failed = true;
+      return;
+    }
+    engine::Screen::Of(world).SetSize(stage.win().framebufferWidth(), stage.win().framebufferHeight());
   };
   options.hooks.afterFrame = [&](engine::World& world) {
+    if (failed) return true;
     if (world.clock().time() < request.at - 1e-9) return false;
-    const int w = win.framebufferWidth(), h = win.framebufferHeight();
+    render::GameRenderer& renderer = stage.renderer();
+    const int w = stage.win().framebufferWidth(), h = stage.win().framebufferHeight();
     renderer.Render(world, w, h);
     if (!renderer.lastGlError().empty()) err << "sillage: warning: " << renderer.lastGlError() << "\n";
     std::string error;
@@ -67,10 +126,11 @@ ExitCode Screenshot(HeadlessOptions options, const WindowRequest& request, windo
   return code;
 }
 
-ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRenderer& renderer,
-              std::future<SpeakersOpened> opening, std::ostream& out, std::ostream& err) {
+ExitCode Play(HeadlessOptions options, Stage& stage, std::future<SpeakersOpened> opening, std::ostream& out,
+             std::ostream& err) {
   window::FramePacer pacer(60);
   bool pressed = false;  // the mouse button, for the interface's press look
+  bool failed = false;
   std::unique_ptr<window::PointerRouter> router;
   // The sounds the session records reach the speakers too (none when there is no device), from
   // the first frame after the device is open.
@@ -85,7 +145,13 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
     if (recording) recording->SetOutput(speakers);
   };
   options.hooks.started = [&](engine::World& world) {
-    engine::Screen::Of(world).SetSize(win.framebufferWidth(), win.framebufferHeight());
+    std::string error;
+    if (!stage.Ready(error)) {
+      err << "sillage: " << error << "\n";
+      failed = true;
+      return;
+    }
+    engine::Screen::Of(world).SetSize(stage.win().framebufferWidth(), stage.win().framebufferHeight());
     router = std::make_unique<window::PointerRouter>(world);
     recording = dynamic_cast<engine::RecordingAudio*>(world.services().Get<engine::Audio>());
   };
@@ -99,6 +165,9 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
     return fixedStep ? pacer.period() : real;
   };
   options.hooks.afterFrame = [&](engine::World& world) {
+    if (failed) return true;
+    window::GameWindow& win = stage.win();
+    render::GameRenderer& renderer = stage.renderer();
     const int w = win.framebufferWidth(), h = win.framebufferHeight();
     for (const window::WindowEvent& e : win.PollEvents()) {
       switch (e.kind) {
@@ -134,7 +203,7 @@ ExitCode Play(HeadlessOptions options, window::GameWindow& win, render::GameRend
   recording = nullptr;
   takeSpeakers(/*wait=*/true);
   speakers.reset();
-  return code;
+  return failed ? ExitCode::Error : code;
 }
 
 }  // namespace
@@ -153,8 +222,8 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
   wo.resizable = !shot;
   wo.needsDisplay = !shot;
   std::string error;
-  std::unique_ptr<window::GameWindow> win = window::GameWindow::Open(wo, error);
-  if (!win) {
+  // Whether there is a display is known here, before the session starts.
+  if (!window::GameWindow::StartVideo(wo, error)) {
     if (shot) {
       err << "sillage: " << error << "\n";
       return ExitCode::Error;
@@ -167,28 +236,18 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
         << (player ? " with the built-in player (--autoplay success)" : "") << " instead\n";
     return RunHeadless(options, out, err);
   }
-  // Opening the sound device takes SDL about a tenth of a second (it probes the sound servers),
-  // so it opens on a thread of its own while the renderer starts and the first frame is made.
-  // SDL's video (and event) parts are up by now, so the thread only starts its audio part.
-  std::future<SpeakersOpened> opening;
+  // Opening the sound device takes SDL up to a tenth of a second (it probes the sound servers),
+  // so it opens on a thread of its own while the window opens and the first frame is made. SDL's
+  // video (and event) parts are up by now, so that thread only starts its audio part.
+  std::future<SpeakersOpened> speakers;
   if (!shot)
-    opening = std::async(std::launch::async, [] {
+    speakers = std::async(std::launch::async, [] {
       SpeakersOpened opened;
       opened.speakers = audio::SdlAudio::Open(opened.error);
       return opened;
     });
-  std::unique_ptr<render::GameRenderer> renderer;
-  try {
-    renderer = std::make_unique<render::GameRenderer>(/*smoothEdges=*/shot);
-  } catch (const std::exception& e) {
-    err << "sillage: the renderer cannot start on " << win->glVersion() << ": " << e.what() << "\n";
-    if (opening.valid()) opening.get();  // closed before the window
-    return ExitCode::Error;
-  }
-  ExitCode code = shot ? Screenshot(options, request, *win, *renderer, out, err)
-                       : Play(options, *win, *renderer, std::move(opening), out, err);
-  renderer.reset();  // before the context goes
-  return code;
+  Stage stage(wo, /*smoothEdges=*/shot);
+  return shot ? Screenshot(options, request, stage, out, err) : Play(options, stage, std::move(speakers), out, err);
 }
 
 void InstallWindowRunner() { SetWindowRunner(RunWithWindow); }

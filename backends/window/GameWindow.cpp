@@ -42,16 +42,21 @@ void AskFor(bool es) {
 
 }  // namespace
 
-std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
-  if (!InitVideo(error)) return nullptr;
+bool GameWindow::StartVideo(const WindowOptions& options, std::string& error) {
+  if (!InitVideo(error)) return false;
   if (options.needsDisplay && g_windows == 0) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
     if (driver == "offscreen" || driver == "dummy" || driver == "none") {
       error = "no display to open a window on (SDL's video driver is " + driver + ")";
       SDL_Quit();
-      return nullptr;
+      return false;
     }
   }
+  return true;
+}
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
+  if (!StartVideo(options, error)) return nullptr;
   std::unique_ptr<GameWindow> w(new GameWindow());
   ++g_windows;
   w->title_ = options.title;
@@ -142,6 +147,9 @@ std::vector<WindowEvent> GameWindow::PollEvents() {
   }
   return out;
 }
+
+void GameWindow::ReleaseContext() { SDL_GL_MakeCurrent(window_, nullptr); }
+void GameWindow::TakeContext() { SDL_GL_MakeCurrent(window_, context_); }
 
 void GameWindow::Swap() { SDL_GL_SwapWindow(window_); }
 

@@ -40,6 +40,13 @@ class GameWindow {
   // Opens the window and makes its context current; nullptr with `error` set when no display or
   // no GL context can be had.
   static std::unique_ptr<GameWindow> Open(const WindowOptions& options, std::string& error);
+  // What Open does first: starts SDL's video part and checks for a display. After it, Open may
+  // run on another thread while this one carries on (SDL is not started twice).
+  static bool StartVideo(const WindowOptions& options, std::string& error);
+  // A window opened on one thread and drawn on another: the opening thread lets go of the
+  // context, the drawing thread takes it.
+  void ReleaseContext();
+  void TakeContext();
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
