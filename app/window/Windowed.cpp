@@ -6,9 +6,11 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "app/WindowLauncher.h"
 #include "art/Painted.h"
+#include "audio/LateSpeakers.h"
 #include "audio/SdlAudio.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
@@ -132,17 +134,14 @@ ExitCode Play(HeadlessOptions options, Stage& stage, std::future<SpeakersOpened>
   bool pressed = false;  // the mouse button, for the interface's press look
   bool failed = false;
   std::unique_ptr<window::PointerRouter> router;
-  // The sounds the session records reach the speakers too (none when there is no device), from
-  // the first frame after the device is open.
-  engine::RecordingAudio* recording = nullptr;
-  std::shared_ptr<audio::SdlAudio> speakers;
-  const auto takeSpeakers = [&](bool wait) {
-    if (!opening.valid()) return;
-    if (!wait && opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  // The sounds the session records reach the speakers too (none when there is no device); those
+  // asked for before the device is open wait for it.
+  const auto speakers = std::make_shared<audio::LateSpeakers>();
+  const auto takeSpeakers = [&] {
+    if (!opening.valid() || opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
     SpeakersOpened opened = opening.get();
-    speakers = std::move(opened.speakers);
-    if (!speakers) err << "sillage: " << opened.error << "\n";
-    if (recording) recording->SetOutput(speakers);
+    if (!opened.speakers) err << "sillage: " << opened.error << "\n";
+    speakers->Open(std::move(opened.speakers));
   };
   options.hooks.started = [&](engine::World& world) {
     std::string error;
@@ -153,7 +152,8 @@ ExitCode Play(HeadlessOptions options, Stage& stage, std::future<SpeakersOpened>
     }
     engine::Screen::Of(world).SetSize(stage.win().framebufferWidth(), stage.win().framebufferHeight());
     router = std::make_unique<window::PointerRouter>(world);
-    recording = dynamic_cast<engine::RecordingAudio*>(world.services().Get<engine::Audio>());
+    if (auto* recording = dynamic_cast<engine::RecordingAudio*>(world.services().Get<engine::Audio>()))
+      recording->SetOutput(speakers);
   };
   // A recording window paces its frames on the wall clock like any other, but its game clock
   // steps a fixed 1/60 s each frame (a late frame slows the game instead of skipping time), so
@@ -194,15 +194,14 @@ ExitCode Play(HeadlessOptions options, Stage& stage, std::future<SpeakersOpened>
     renderer.Render(world, w, h);
     win.Swap();
     win.SetTitle(TitleOf());
-    takeSpeakers(/*wait=*/false);
+    takeSpeakers();
     return false;
   };
   ExitCode code = RunHeadless(options, out, err);
-  // The world is gone; the device is closed here, before the window shuts SDL down, even when
-  // the run ended before it opened.
-  recording = nullptr;
-  takeSpeakers(/*wait=*/true);
-  speakers.reset();
+  // The world is gone: sounds still waiting are dropped and the device is closed here, before
+  // the window shuts SDL down, even when the run ended before it opened.
+  speakers->Open(nullptr);
+  if (opening.valid()) opening.get();
   return failed ? ExitCode::Error : code;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
+#include "audio/LateSpeakers.h"
 #include "audio/SdlAudio.h"
+#include "engine/core/Clock.h"
 
 namespace {
 
@@ -29,6 +31,35 @@ TEST(Speakers, NoDeviceIsNoSoundAndSaysWhy) {
   EXPECT_FALSE(audio::SdlAudio::Open(error));
   EXPECT_NE(error.find("no sound"), std::string::npos) << error;
   unsetenv("SDL_AUDIODRIVER");
+}
+
+// The device opens on another thread while the first frames run: what was asked for before it
+// opened plays once it does, in order, unless stopped meanwhile or there is no device.
+TEST(Speakers, SoundsBeforeTheDeviceOpensPlayWhenItDoes) {
+  using engine::Sound;
+  engine::Clock clock;
+  auto device = std::make_shared<engine::RecordingAudio>(clock);
+  audio::LateSpeakers late;
+  late.Play(Sound::Pour, 1.5f);
+  late.StopAll();  // drops the pour
+  late.Play(Sound::Music, 0);
+  late.Play(Sound::Click, 0);
+  EXPECT_TRUE(device->events().empty());
+  late.Open(device);
+  late.Play(Sound::Spray, 0);
+  ASSERT_EQ(device->events().size(), 3u);
+  EXPECT_EQ(device->events()[0].sound, Sound::Music);
+  EXPECT_EQ(device->events()[1].sound, Sound::Click);
+  EXPECT_EQ(device->events()[2].sound, Sound::Spray);
+  late.StopAll();
+  EXPECT_TRUE(device->events().back().stop);
+
+  audio::LateSpeakers none;  // no device: waiting sounds go, later ones are not kept
+  none.Play(Sound::Music, 0);
+  none.Open(nullptr);
+  none.Play(Sound::Click, 0);
+  none.Open(device);
+  EXPECT_EQ(device->events().size(), 4u);
 }
 
 }  // namespace
