@@ -100,16 +100,15 @@ void BM_DelayedCallChurn(benchmark::State& state) {
 }
 BENCHMARK(BM_DelayedCallChurn)->Arg(10000);
 
-
 // ------------------------------------------------------------------ side by side with tweeny
 //
 // The same work through Debian's tweeny (libtweeny-dev), in the same process: `count` targets,
 // each with an endless yoyo tween (OutQuad, 2 to 3.5 s), one frame per iteration. The tweeny
 // peer steps its tweens by the frame's milliseconds, turns each round at either end and writes
 // the value to the same kind of target. vs_tweeny is the peer's time per frame over ours,
-// measured in turns after the measured loop, best of five rounds each (above 1: we are faster); bytes_per_tween is
-// the heap in use per tween (glibc's count), both kept in growing arrays, so each side's growth
-// slack is included.
+// measured in turns after the measured loop, best of five rounds each (above 1: we are faster);
+// bytes_per_tween is the heap in use per tween (glibc's count), both kept in growing arrays, so each side's
+// growth slack is included.
 
 #if SILLAGE_HAVE_TWEENY
 namespace tweeny_peer {
@@ -147,9 +146,20 @@ std::pair<double, double> PerFrame(int frames, A&& ours, B&& theirs) {
   return {a, b};
 }
 
-void Finish(benchmark::State& state, int count, std::uint64_t allocations, double ours, double theirs,
-            double bytesOurs, double bytesTheirs) {
-  Report(state, count, allocations);
+// The side-by-side measure every tweeny comparison shares: after a warm-up, the benchmark's own
+// loop steps our world (counting allocations), then both frames are timed in turn.
+template <class PeerFrame>
+void RunSideBySide(benchmark::State& state, engine::World& world, int count, PeerFrame&& peerFrame,
+                   double bytesOurs, double bytesTheirs) {
+  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  bench::AllocationScope allocations;
+  for (auto _ : state) {
+    world.Step(kFrame);
+    benchmark::ClobberMemory();
+  }
+  Report(state, count, allocations.Count());
+  auto ourFrame = [&] { world.Step(kFrame); };
+  const auto [ours, theirs] = PerFrame(100, ourFrame, peerFrame);
   state.counters["vs_tweeny"] = theirs / ours;
   state.counters["bytes_per_tween"] = bytesOurs;
   state.counters["tweeny_bytes_per_tween"] = bytesTheirs;
@@ -160,7 +170,8 @@ void BM_VsTweenyFloatProperty(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   engine::World world;
   std::vector<engine::CanvasGroup*> groups;
-  for (int i = 0; i < count; ++i) groups.push_back(&world.CreateObject("g").AddComponent<engine::CanvasGroup>());
+  for (int i = 0; i < count; ++i)
+    groups.push_back(&world.CreateObject("g").AddComponent<engine::CanvasGroup>());
   std::size_t heap = HeapInUse();
   for (int i = 0; i < count; ++i)
     engine::UiTweens::Fade(*groups[static_cast<std::size_t>(i)], 0, Duration(i))
@@ -180,16 +191,7 @@ void BM_VsTweenyFloatProperty(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   };
-  for (int i = 0; i < 10; ++i) world.Step(kFrame);
-  bench::AllocationScope allocations;
-  for (auto _ : state) {
-    world.Step(kFrame);
-    benchmark::ClobberMemory();
-  }
-  const std::uint64_t allocs = allocations.Count();
-  auto ourFrame = [&] { world.Step(kFrame); };
-  const auto [ours, theirs] = PerFrame(100, ourFrame, peerFrame);
-  Finish(state, count, allocs, ours, theirs, bytesOurs, bytesTheirs);
+  RunSideBySide(state, world, count, peerFrame, bytesOurs, bytesTheirs);
 }
 BENCHMARK(BM_VsTweenyFloatProperty)->Arg(1000)->Arg(10000);
 
@@ -224,16 +226,7 @@ void BM_VsTweenyGetterSetter(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   };
-  for (int i = 0; i < 10; ++i) world.Step(kFrame);
-  bench::AllocationScope allocations;
-  for (auto _ : state) {
-    world.Step(kFrame);
-    benchmark::ClobberMemory();
-  }
-  const std::uint64_t allocs = allocations.Count();
-  auto ourFrame = [&] { world.Step(kFrame); };
-  const auto [ours, theirs] = PerFrame(100, ourFrame, peerFrame);
-  Finish(state, count, allocs, ours, theirs, bytesOurs, bytesTheirs);
+  RunSideBySide(state, world, count, peerFrame, bytesOurs, bytesTheirs);
 }
 BENCHMARK(BM_VsTweenyGetterSetter)->Arg(1000)->Arg(10000);
 
@@ -252,7 +245,8 @@ void BM_VsTweenyTransform(benchmark::State& state, bool rotation) {
   std::size_t heap = HeapInUse();
   for (int i = 0; i < count; ++i) {
     engine::Transform& t = *ours[static_cast<std::size_t>(i)];
-    engine::Tween tw = rotation ? engine::Tweens::Rotate(t, turn, Duration(i)) : engine::Tweens::Move(t, to, Duration(i));
+    engine::Tween tw =
+        rotation ? engine::Tweens::Rotate(t, turn, Duration(i)) : engine::Tweens::Move(t, to, Duration(i));
     tw.SetEase(engine::Ease::OutQuad).SetLoops(-1, engine::LoopType::Yoyo);
   }
   const double bytesOurs = static_cast<double>(HeapInUse() - heap) / count;
@@ -266,7 +260,10 @@ void BM_VsTweenyTransform(benchmark::State& state, bool rotation) {
                           .during(DurationMs(i))
                           .via(tweeny::easing::quadraticOut));
     } else {
-      moves.push_back(tweeny::from(0.0f, 0.0f, 0.0f).to(to.x, to.y, to.z).during(DurationMs(i)).via(tweeny::easing::quadraticOut));
+      moves.push_back(tweeny::from(0.0f, 0.0f, 0.0f)
+                          .to(to.x, to.y, to.z)
+                          .during(DurationMs(i))
+                          .via(tweeny::easing::quadraticOut));
     }
   }
   const double bytesTheirs = static_cast<double>(HeapInUse() - heap) / count;
@@ -288,16 +285,7 @@ void BM_VsTweenyTransform(benchmark::State& state, bool rotation) {
     }
     benchmark::ClobberMemory();
   };
-  for (int i = 0; i < 10; ++i) world.Step(kFrame);
-  bench::AllocationScope allocations;
-  for (auto _ : state) {
-    world.Step(kFrame);
-    benchmark::ClobberMemory();
-  }
-  const std::uint64_t allocs = allocations.Count();
-  auto ourFrame = [&] { world.Step(kFrame); };
-  const auto [oursTime, theirsTime] = PerFrame(100, ourFrame, peerFrame);
-  Finish(state, count, allocs, oursTime, theirsTime, bytesOurs, bytesTheirs);
+  RunSideBySide(state, world, count, peerFrame, bytesOurs, bytesTheirs);
 }
 BENCHMARK_CAPTURE(BM_VsTweenyTransform, Position, false)->Arg(1000)->Arg(10000);
 BENCHMARK_CAPTURE(BM_VsTweenyTransform, Rotation, true)->Arg(1000)->Arg(10000);
