@@ -2,6 +2,8 @@
 // the main scene holds the banner, the container manager and the screen texts, loads without an
 // error and plays a level to its end with the banner space switched on halfway.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +78,7 @@ TEST(ShippedButtons, EveryButtonOfTheShippedPanelsAndTheMainSceneBounces) {
 class ShippedMainScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_ = fs::temp_directory_path() / "sillage-interface-helpers-main";
+    data_ = fs::temp_directory_path() / ("sillage-interface-helpers-main-" + std::to_string(::getpid()));
     fs::remove_all(data_);
     sillage::SessionOptions options;
     options.contentDir = SILLAGE_CONTENT_DIR;

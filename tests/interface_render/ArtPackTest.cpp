@@ -2,6 +2,7 @@
 // stale or partial pack would show old art), and a damaged file is refused with its name.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,7 @@ TEST(ArtPack, TheBuiltPackHoldsEveryImageAsPaintedNow) {
 }
 
 TEST(ArtPack, DamagedFilesAreRefusedNamingTheFile) {
-  const fs::path dir = fs::temp_directory_path() / "sillage-art-pack-test";
+  const fs::path dir = fs::temp_directory_path() / ("sillage-art-pack-test-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::string error;

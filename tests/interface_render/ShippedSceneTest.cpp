@@ -3,6 +3,7 @@
 // say, in portrait and landscape, and nothing the content names falls back to a placeholder.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -32,7 +33,8 @@ class ShippedInterface : public ::testing::Test {
     ASSERT_TRUE(gl.ok) << "no GL context under the offscreen driver: " << gl.error;
     data_ =
         std::filesystem::temp_directory_path() /
-        ("sillage-interface-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("sillage-interface-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data_);
     sillage::SessionOptions options;
     options.contentDir = SILLAGE_CONTENT_DIR;

@@ -3,6 +3,7 @@
 // mini-game, the panels) makes a texture.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -24,7 +25,8 @@ TEST(ArtAhead, NoFrameAfterTheUploadsMakesATextureThroughAWholeLevel) {
   rendertest::Offscreen screen(90, 160);
   ASSERT_TRUE(screen.window) << screen.error;
   render::GameRenderer& renderer = *screen.renderer;
-  const fs::path data = fs::temp_directory_path() / "sillage-render-art-ahead";
+  const fs::path data =
+      fs::temp_directory_path() / ("sillage-render-art-ahead-" + std::to_string(::getpid()));
   fs::remove_all(data);
   sillage::SessionOptions options;
   options.contentDir = SILLAGE_CONTENT_DIR;

@@ -3,6 +3,7 @@
 // about (the bottle's glass, the poured liquid, the mist) and stays close to its reference.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -42,7 +43,8 @@ struct Captured {
 std::vector<Captured> Play(rendertest::Offscreen& screen, sillage::AutoplayPolicy policy,
                            const std::vector<Moment>& moments) {
   const fs::path data =
-      fs::temp_directory_path() / ("sillage-render-" + std::to_string(static_cast<int>(policy)));
+      fs::temp_directory_path() /
+      ("sillage-render-" + std::to_string(static_cast<int>(policy)) + "-" + std::to_string(::getpid()));
   fs::remove_all(data);
   sillage::SessionOptions options;
   options.contentDir = SILLAGE_CONTENT_DIR;
@@ -139,8 +141,8 @@ TEST_F(KeyMoments, ASuccessfulLevelFromBottlePickToTheCompleteScreen) {
 }
 
 TEST_F(KeyMoments, AFailedLevelEndsOnTheRetryScreen) {
-  Check(sillage::AutoplayPolicy::Fail, {{"reaction-fail", "Arm", "", 12.3},
-                                        {"level-complete-fail", "", "LevelCompleteCanvas", 0.4}});
+  Check(sillage::AutoplayPolicy::Fail,
+        {{"reaction-fail", "Arm", "", 12.3}, {"level-complete-fail", "", "LevelCompleteCanvas", 0.4}});
 }
 
 }  // namespace

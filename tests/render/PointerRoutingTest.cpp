@@ -4,6 +4,7 @@
 // it, in windows of other shapes too.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -26,7 +27,7 @@ class PointerRouting : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(PointerRouting, ButtonsTakeClicksAndTheSceneTakesTheRest) {
   const auto [fbW, fbH] = GetParam();
-  const fs::path data = fs::temp_directory_path() / "sillage-pointer-routing";
+  const fs::path data = fs::temp_directory_path() / ("sillage-pointer-routing-" + std::to_string(::getpid()));
   fs::remove_all(data);
   sillage::SessionOptions options;
   options.contentDir = SILLAGE_CONTENT_DIR;

@@ -1,6 +1,7 @@
 // The screen interface: layout rectangles, layout groups, rich text, buttons and pointer routing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -236,7 +237,7 @@ TEST(UiContent, ButtonsBindRegisteredMethodsAndRefuseUnknownOnes) {
   types.RegisterComponent<Counter>("Counter");
   types.RegisterMethod<Counter>("Counter", "Bump", &Counter::Bump);
 
-  fs::path dir = fs::temp_directory_path() / "sillage-ui-content";
+  fs::path dir = fs::temp_directory_path() / ("sillage-ui-content-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "prefabs");
   auto write = [&](const char* method) {
