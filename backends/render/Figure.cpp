@@ -125,12 +125,39 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
   const Mat4 head = spine * Mat4::Translate({0, torso, 0}) * pose(Bone::Head);
   const Mat4 armL = spine * Mat4::Translate({-shoulderX, shoulderY, 0}) * pose(Bone::LeftArm);
   const Mat4 armR = spine * Mat4::Translate({shoulderX, shoulderY, 0}) * pose(Bone::RightArm);
-  const Mat4 legL = hips * Mat4::Translate({-hipX, 0, 0}) * pose(Bone::LeftLeg);
-  const Mat4 legR = hips * Mat4::Translate({hipX, 0, 0}) * pose(Bone::RightLeg);
-  const Vec3 kneeL = legL.TransformPoint({0, -thigh, 0}), kneeR = legR.TransformPoint({0, -thigh, 0});
-  const Vec3 footL = kneeL - Vec3{0, shin, 0}, footR = kneeR - Vec3{0, shin, 0};
-  // The lowest foot stands on the ground.
-  const float lift = shoe - std::min(footL.y, footR.y);
+  // A leg swung far back is a kneel: its thigh drops towards the ground (the knee on the floor)
+  // and the shin folds back along it, instead of the thigh stretching out behind like a split.
+  // `fold` runs from 0 (a stride, the shin hanging from the knee) to 1 (kneeling).
+  const float kneeRadius = (dress ? 0.04f : 0.056f) * k;
+  struct Leg {
+    Mat4 frame;
+    Vec3 knee, foot;
+    float fold;
+  };
+  auto legOf = [&](Bone b, float x) {
+    const Mat4 joint = hips * Mat4::Translate({x, 0, 0});
+    const Mat4 swung = joint * pose(b);
+    const Vec3 d = pose(b).TransformDirection({0, -1, 0});
+    const float back = std::atan2(-d.z, -d.y) * engine::kRad2Deg;  // + behind, - in front
+    const float t = std::clamp((back - 50.0f) / 30.0f, 0.0f, 1.0f), fold = t * t * (3 - 2 * t);
+    Leg leg{swung * Mat4::Rotate(Quat::Euler(-fold * (back - 22.0f), 0, 0)), {}, {}, fold};
+    leg.knee = leg.frame.TransformPoint({0, -thigh, 0});
+    // Along the ground behind the knee, the toes a little raised, in the hips' heading.
+    Vec3 behind = hips.TransformDirection({0, 0, -1});
+    behind.y = 0;
+    behind = behind.Length() > 1e-4f ? behind.Normalized() : Vec3{0, 0, -1};
+    const Vec3 shinDir = (Vec3{0, -1, 0} * (1 - fold) + (behind + Vec3{0, 0.06f, 0}) * fold).Normalized();
+    leg.foot = leg.knee + shinDir * shin;
+    return leg;
+  };
+  const Leg legLeft = legOf(Bone::LeftLeg, -hipX), legRight = legOf(Bone::RightLeg, hipX);
+  const Mat4 &legL = legLeft.frame, &legR = legRight.frame;
+  const Vec3 kneeL = legLeft.knee, kneeR = legRight.knee, footL = legLeft.foot, footR = legRight.foot;
+  // The lowest sole, or a knee on the floor, stands on the ground.
+  const float lowest = std::min({footL.y - shoe * (1 - legLeft.fold) - shoe * 0.4f * legLeft.fold,
+                                 footR.y - shoe * (1 - legRight.fold) - shoe * 0.4f * legRight.fold,
+                                 kneeL.y - kneeRadius, kneeR.y - kneeRadius});
+  const float lift = -lowest;
   const Mat4 base = rootWorld * Mat4::Translate({0, lift, 0});
 
   FigureOutput out;
@@ -147,25 +174,31 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
     const int sx = side == 0 ? -1 : 1;
     const Bone bone = side == 0 ? Bone::LeftLeg : Bone::RightLeg;
     const Mat4& leg = side == 0 ? legL : legR;
-    const Vec3 knee = side == 0 ? kneeL : kneeR, foot = side == 0 ? footL : footR;
+    const Leg& l = side == 0 ? legLeft : legRight;
+    const Vec3 knee = l.knee, foot = l.foot;
+    // The shoe points forward on a standing foot; on a kneeling one it turns toes down behind
+    // the shin, the sole towards the viewer behind.
+    Vec3 ahead = hips.TransformDirection({0, 0, 1});
+    ahead.y = 0;
+    const float heading = ahead.Length() > 1e-4f ? std::atan2(ahead.x, ahead.z) * engine::kRad2Deg : 0.0f;
+    const Mat4 shoeAt = Mat4::Translate(foot) * Mat4::Rotate(Quat::Euler(l.fold * 62, heading, 0));
+    const Vec3 ankle = foot + (knee - foot).Normalized() * (dress ? 0.02f : 0.03f) * k;
     if (dress) {
       addLimb(TaperedLimb({0, -thigh * 0.5f, 0}, {0, -thigh, 0}, 0.05f * k, 0.04f * k), leg, in.skin, bone,
               "thigh", sx);
-      addLimb(TaperedLimb(knee, foot + Vec3{0, 0.02f * k, 0}, 0.04f * k, 0.027f * k), I, in.skin, bone, "shin",
-              sx);
+      addLimb(TaperedLimb(knee, ankle, 0.04f * k, 0.027f * k), I, in.skin, bone, "shin", sx);
       // A pump: a rounded toe and a small heel.
-      add(Shape("sphere", {0.075f * k, 0.055f * k, 0.16f * k}), I,
-          Mat4::Translate(foot + Vec3{0, -shoe * 0.25f, 0.035f * k}), pal.shoes, bone, "shoe", sx);
-      add(Shape("cylinder", {0.03f * k, shoe * 1.2f, 0.03f * k}, 12), I,
-          Mat4::Translate(foot + Vec3{0, -shoe * 0.4f, -0.035f * k}), pal.shoes, bone, "shoe", sx);
+      add(Shape("sphere", {0.075f * k, 0.055f * k, 0.16f * k}), shoeAt,
+          Mat4::Translate({0, -shoe * 0.25f, 0.035f * k}), pal.shoes, bone, "shoe", sx);
+      add(Shape("cylinder", {0.03f * k, shoe * 1.2f, 0.03f * k}, 12), shoeAt,
+          Mat4::Translate({0, -shoe * 0.4f, -0.035f * k}), pal.shoes, bone, "shoe", sx);
     } else {
-      addLimb(TaperedLimb({0, 0, 0}, {0, -thigh, 0}, 0.068f * k, 0.056f * k), leg, pal.bottom, bone, "thigh", sx);
-      addLimb(TaperedLimb(knee, foot + Vec3{0, 0.03f * k, 0}, 0.056f * k, 0.05f * k), I, pal.bottom, bone, "shin",
-              sx);
-      add(Shape("sphere", {0.1f * k, 0.075f * k, 0.23f * k}), I,
-          Mat4::Translate(foot + Vec3{0, -shoe * 0.15f, 0.045f * k}), pal.shoes, bone, "shoe", sx);
-      add(Shape("box", {0.095f * k, 0.018f * k, 0.22f * k}), I,
-          Mat4::Translate(foot + Vec3{0, -shoe * 0.72f, 0.045f * k}), Hex(0x17110e), bone, "shoe", sx);
+      addLimb(TaperedLimb({0, 0, 0}, {0, -thigh, 0}, 0.068f * k, kneeRadius), leg, pal.bottom, bone, "thigh", sx);
+      addLimb(TaperedLimb(knee, ankle, kneeRadius, 0.05f * k), I, pal.bottom, bone, "shin", sx);
+      add(Shape("sphere", {0.1f * k, 0.075f * k, 0.23f * k}), shoeAt, Mat4::Translate({0, -shoe * 0.15f, 0.045f * k}),
+          pal.shoes, bone, "shoe", sx);
+      add(Shape("box", {0.095f * k, 0.018f * k, 0.22f * k}), shoeAt, Mat4::Translate({0, -shoe * 0.72f, 0.045f * k}),
+          Hex(0x17110e), bone, "shoe", sx);
     }
   }
 
