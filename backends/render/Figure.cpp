@@ -273,39 +273,52 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
       in.skin, Bone::Head, "neck");
 
   // Arms with hands. The arm hangs along -Y; the palm faces the body, the thumb points forward.
+  // Each arm is an upper arm and a forearm meeting at an elbow a little behind the line from
+  // shoulder to hand (a relaxed arm is never quite straight), the forearm
+  // narrowing to the wrist; the hand a palm with four fingers and a thumb.
   for (int side = 0; side < 2; ++side) {
     const int sx = side == 0 ? -1 : 1;
     const Bone bone = side == 0 ? Bone::LeftArm : Bone::RightArm;
     const Mat4& arm = side == 0 ? armL : armR;
     const float handY = -armLen;
+    const float hs = dress ? 0.9f : 1.05f;  // hand size
+    const float inner = static_cast<float>(-sx);  // towards the body
+    const Vec3 elbow{inner * 0.004f * k, -0.29f * k, -0.016f * k};
+    const Vec3 wrist{0, handY + 0.05f * k * hs, 0};
     if (dress) {
       // A puffed short sleeve, then the bare arm.
       add(Shape("sphere", {0.1f * k, 0.12f * k, 0.1f * k}), arm, Mat4::Translate({0, -0.04f * k, 0}), pal.top,
           bone, "sleeve", sx);
       add(Band({0.092f * k, 0.02f * k, 0.092f * k}), arm, Mat4::Translate({0, -0.1f * k, 0}), pal.trim, bone,
           "sleeve", sx);
-      addLimb(TaperedLimb({0, -0.06f * k, 0}, {0, handY + 0.05f * k, 0}, 0.036f * k, 0.026f * k), arm, in.skin, bone,
-              "arm", sx);
+      addLimb(TaperedLimb({0, -0.07f * k, 0}, elbow, 0.036f * k, 0.026f * k), arm, in.skin, bone, "arm", sx);
+      addLimb(TaperedLimb(elbow, wrist, 0.027f * k, 0.018f * k), arm, in.skin, bone, "arm", sx);
     } else {
       add(Shape("sphere", {0.12f * k, 0.12f * k, 0.12f * k}), arm, Mat4::Translate({0, -0.02f * k, 0}), pal.top,
           bone, "sleeve", sx);
-      addLimb(TaperedLimb({0, -0.03f * k, 0}, {0, handY + 0.1f * k, 0}, 0.055f * k, 0.045f * k), arm, pal.top, bone,
-              "arm", sx);
+      const Vec3 cuff{0, handY + 0.075f * k, 0};
+      addLimb(TaperedLimb({0, -0.03f * k, 0}, elbow, 0.056f * k, 0.047f * k), arm, pal.top, bone, "arm", sx);
+      addLimb(TaperedLimb(elbow, cuff, 0.048f * k, 0.043f * k), arm, pal.top, bone, "arm", sx);
       add(Band({0.092f * k, 0.03f * k, 0.092f * k}), arm, Mat4::Translate({0, handY + 0.062f * k, 0}), pal.trim,
           bone, "cuff", sx);
+      addLimb(TaperedLimb(cuff, wrist, 0.026f * k, 0.024f * k), arm, in.skin, bone, "wrist", sx);
     }
-    const float hs = dress ? 0.9f : 1.05f;  // hand size
-    const float inner = static_cast<float>(-sx);  // towards the body
-    add(Shape("sphere", {0.042f * k * hs, 0.085f * k * hs, 0.072f * k * hs}), arm,
-        Mat4::Translate({0, handY, 0}), in.skin, bone, "hand", sx);
-    // Fingers together, curled a little towards the body.
-    add(Shape("sphere", {0.034f * k * hs, 0.07f * k * hs, 0.064f * k * hs}), arm,
-        Mat4::Translate({inner * 0.008f * k, handY - 0.048f * k * hs, -0.004f * k}) *
-            Mat4::Rotate(Quat::Euler(0, 0, inner * 12)),
-        Shade(in.skin, 0.97f), bone, "fingers", sx);
-    const Vec3 ta{inner * 0.01f * k * hs, handY + 0.022f * k * hs, 0.03f * k * hs},
-        tb{inner * 0.018f * k * hs, handY - 0.03f * k * hs, 0.056f * k * hs};
-    add(Shape("capsule", {0.025f * k * hs, (tb - ta).Length() + 0.025f * k * hs, 0.025f * k * hs}, 12), arm,
+    // The palm, flat across the hand, its back turned out.
+    add(Shape("sphere", {0.036f * k * hs, 0.078f * k * hs, 0.074f * k * hs}), arm,
+        Mat4::Translate({inner * 0.002f * k, handY + 0.008f * k * hs, 0}), in.skin, bone, "hand", sx);
+    // Fingers side by side from the little finger (behind) to the index (in front, by the
+    // thumb), each a little curled towards the palm, the middle one the longest.
+    const float knuckleY = handY - 0.022f * k * hs;
+    const float spread[4] = {-0.025f, -0.0085f, 0.0085f, 0.025f}, length[4] = {0.04f, 0.05f, 0.056f, 0.051f};
+    for (int f = 0; f < 4; ++f) {
+      const float z = spread[f] * k * hs, len = length[f] * k * hs, r = (f == 0 ? 0.0075f : 0.0085f) * k * hs;
+      const Vec3 fa{inner * 0.002f * k, knuckleY + r, z}, fb{inner * 0.012f * k * hs, knuckleY - len, z * 1.08f};
+      add(Shape("capsule", {2 * r, (fb - fa).Length() + 2 * r, 2 * r}, 12), arm, Between(fa, fb),
+          Shade(in.skin, f % 2 ? 0.99f : 0.96f), bone, "finger", sx);
+    }
+    const Vec3 ta{inner * 0.01f * k * hs, handY + 0.02f * k * hs, 0.03f * k * hs},
+        tb{inner * 0.02f * k * hs, handY - 0.025f * k * hs, 0.058f * k * hs};
+    add(Shape("capsule", {0.022f * k * hs, (tb - ta).Length() + 0.022f * k * hs, 0.022f * k * hs}, 12), arm,
         Between(ta, tb), in.skin, bone, "thumb", sx);
   }
   out.head = base * head;
@@ -358,11 +371,31 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
     add(Shape("sphere", {rx * 0.22f, ry * 0.3f, rz * 0.18f}, 12), Mat4::Translate({sx * rx * 0.96f, -ry * 0.05f, 0}),
         in.skin);
 
+  // The crown of the hair: a shell just outside the head, cut off by a plane tipped forward, so
+  // that its edge is the hairline (over the forehead, down the temples, behind the jaw) and
+  // nothing of it cuts into the face (two nearly equal round surfaces crossing leave a ragged
+  // edge on the skin). `scale` is the shell's size to the head's, `cut` how far in front of the
+  // head's centre the plane is, in head radii along its axis, and `tip` how far that axis
+  // is tipped down from straight ahead (degrees).
+  auto hood = [&](float scale, float cut, float tip) {
+    std::vector<Vec2> profile;
+    const float end = std::acos(-cut);
+    constexpr int kSteps = 10;
+    for (int i = 0; i <= kSteps; ++i) {
+      const float phi = end * static_cast<float>(i) / kSteps;
+      profile.push_back({std::sin(phi), (1 - std::cos(phi)) / (1 + cut)});
+    }
+    const Vec3 axis{0, -std::sin(tip * engine::kDeg2Rad), std::cos(tip * engine::kDeg2Rad)};
+    add(LatheShape({2, 1 + cut, 2}, std::move(profile), 20),
+        Mat4::Translate({0, ry * 0.06f, -rz * 0.05f}) * Mat4::Scale({rx * scale, ry * scale, rz * scale}) *
+            Mat4::Rotate(FromUp(axis)) * Mat4::Translate({0, (cut - 1) * 0.5f, 0}),
+        in.hair, "hair");
+  };
+
   // Hair with volume: a crown over the top and back of the head, a swept fringe, and for long
   // hair a fall down the back with locks framing the face.
   if (in.longHair) {
-    add(Shape("sphere", {size.x * 1.16f, size.y * 1.08f, size.z * 1.1f}, 18),
-        Mat4::Translate({0, ry * 0.1f, -rz * 0.16f}), in.hair, "hair");
+    hood(1.12f, 0.24f, 46);
     add(Shape("sphere", {rx * 1.3f, ry * 0.5f, rz * 0.9f}, 16),
         Mat4::Translate({rx * 0.22f, ry * 0.74f, rz * 0.3f}) * Mat4::Rotate(Quat::Euler(-22, 0, -16)), hairLight,
         "hair");
@@ -373,12 +406,13 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
                    {{0, 0}, {0.7f, 0.02f}, {0.95f, 0.15f}, {0.92f, 0.6f}, {1, 0.95f}, {0, 1}}, 16),
         Mat4::Translate({0, -ry * 0.62f, -rz * 0.42f}), in.hair, "hair");
     for (float sx : {-1.0f, 1.0f})
-      add(Shape("capsule", {rx * 0.42f, ry * 1.7f, rz * 0.5f}, 16),
-          Mat4::Translate({sx * rx * 0.88f, -ry * 0.45f, rz * 0.02f}) * Mat4::Rotate(Quat::Euler(0, 0, sx * 6)),
+      // Set out from the cheeks, so that where a lock meets the face it crosses it at a clear
+      // angle (a lock lying along the cheek leaves a ragged, flickering edge on the skin).
+      add(Shape("capsule", {rx * 0.4f, ry * 1.7f, rz * 0.5f}, 16),
+          Mat4::Translate({sx * rx * 1.0f, -ry * 0.45f, -rz * 0.12f}) * Mat4::Rotate(Quat::Euler(0, 0, sx * 6)),
           sx < 0 ? in.hair : hairLight, "hair");
   } else {
-    add(Shape("sphere", {size.x * 1.08f, size.y * 0.98f, size.z * 1.06f}, 18),
-        Mat4::Translate({0, ry * 0.2f, -rz * 0.14f}), in.hair, "hair");
+    hood(1.05f, 0.06f, 55);
     // A quiff over the forehead and short sideburns.
     add(Shape("sphere", {rx * 1.5f, ry * 0.5f, rz * 0.9f}, 16),
         Mat4::Translate({rx * 0.1f, ry * 0.78f, rz * 0.3f}) * Mat4::Rotate(Quat::Euler(-10, 0, -8)), hairLight,
