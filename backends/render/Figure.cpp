@@ -139,7 +139,7 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
     const Mat4 swung = joint * pose(b);
     const Vec3 d = pose(b).TransformDirection({0, -1, 0});
     const float back = std::atan2(-d.z, -d.y) * engine::kRad2Deg;  // + behind, - in front
-    const float t = std::clamp((back - 50.0f) / 30.0f, 0.0f, 1.0f), fold = t * t * (3 - 2 * t);
+    const float t = std::clamp((back - 45.0f) / 30.0f, 0.0f, 1.0f), fold = t * t * (3 - 2 * t);
     Leg leg{swung * Mat4::Rotate(Quat::Euler(-fold * (back - 22.0f), 0, 0)), {}, {}, fold};
     leg.knee = leg.frame.TransformPoint({0, -thigh, 0});
     // Along the ground behind the knee, the toes a little raised, in the hips' heading.

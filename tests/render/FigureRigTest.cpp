@@ -1,9 +1,11 @@
 // The posed figures of the shipped characters, in every state of their animators: each part is
-// drawn where its bone is, each hand once at the end of its arm, and nothing of the legs shows
+// drawn where its bone is, each hand once at the end of its arm with its fingers and thumb, the
+// figure standing or kneeling on the floor, and nothing of the legs shows
 // at the hips of a dress (where it would read as another pair of hands).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -75,20 +77,43 @@ TEST(FigureRig, EveryPartHangsFromItsBoneInEveryAnimatorState) {
               << "a " << (*p.role ? p.role : "body") << " part strays from bone " << static_cast<int>(p.bone);
         }
 
-        // One hand and one thumb per arm, at the arm's end along the posed arm.
-        std::map<int, int> hands, thumbs;
+        // One hand, one thumb and four fingers per arm, at the arm's end along the posed arm;
+        // the fingers beyond the palm's middle (they grow from the hand, not from the wrist).
+        std::map<int, int> hands, thumbs, fingers;
         for (const render::Part& p : out.parts) {
-          const bool hand = std::string(p.role) == "hand", thumb = std::string(p.role) == "thumb";
-          if (!hand && !thumb) continue;
+          const std::string role = p.role;
+          if (role != "hand" && role != "thumb" && role != "finger") continue;
           const Bone arm = p.side < 0 ? Bone::LeftArm : Bone::RightArm;
-          EXPECT_EQ(p.bone, arm) << "a hand moves with its own arm";
+          EXPECT_EQ(p.bone, arm) << "a " << role << " moves with its own arm";
           const render::Mat4& frame = out.bones[static_cast<std::size_t>(arm)];
           const Vec3 end = frame.TransformPoint({0, -out.armLength, 0});
-          EXPECT_LT((p.world.Translation() - end).Length(), hand ? 0.03f : 0.08f) << "at the arm's end";
-          (hand ? hands : thumbs)[p.side]++;
+          const float reach = role == "hand" ? 0.03f : 0.08f;
+          EXPECT_LT((p.world.Translation() - end).Length(), reach) << "a " << role << " at the arm's end";
+          if (role == "finger") {
+            const Vec3 along = frame.TransformDirection({0, -1, 0}).Normalized();
+            EXPECT_GT(Vec3::Dot(p.world.Translation() - end, along), 0.0f) << "a finger beyond the palm";
+          }
+          (role == "hand" ? hands : role == "thumb" ? thumbs : fingers)[p.side]++;
         }
         EXPECT_EQ(hands, (std::map<int, int>{{-1, 1}, {1, 1}}));
         EXPECT_EQ(thumbs, (std::map<int, int>{{-1, 1}, {1, 1}}));
+        EXPECT_EQ(fingers, (std::map<int, int>{{-1, 4}, {1, 4}}));
+
+        // A kneel or a stride: some sole or knee is on the ground and nothing is below it.
+        float lowest = 1e9f;
+        for (const render::Part& p : out.parts)
+          if (p.bone == Bone::LeftLeg || p.bone == Bone::RightLeg)
+            lowest = std::min(lowest, p.world.Translation().y);
+        EXPECT_GT(lowest, -0.01f) << "a leg goes through the floor";
+        EXPECT_LT(std::min(out.leftFoot.y, out.rightFoot.y), 0.12f) << "both feet in the air";
+        // A leg swung far back kneels on its knee instead of stretching out behind.
+        for (Bone leg : {Bone::LeftLeg, Bone::RightLeg}) {
+          const Vec3 d = render::Mat4::Rotate(in.pose[static_cast<std::size_t>(leg)].Normalized())
+                             .TransformDirection({0, -1, 0});
+          if (std::atan2(-d.z, -d.y) < 78 * engine::kDeg2Rad) continue;  // on its way down
+          const Vec3 knee = out.bones[static_cast<std::size_t>(leg)].TransformPoint({0, -out.thighLength, 0});
+          EXPECT_LT(knee.y, 0.1f) << "a kneeling leg's knee is off the floor";
+        }
 
         // Bare skin below the waist starts well down the thigh: the top of each skin-coloured
         // leg part stays inside the skirt, below the hip joints.
