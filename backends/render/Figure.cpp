@@ -445,13 +445,22 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
       add(Shape("sphere", {rx * 0.07f, std::min(ih * 0.3f, ry * 0.07f), rz * 0.05f}, 10),
           iris * Mat4::Translate({rx * 0.05f, ih * 0.22f, rz * 0.075f}), Color{1, 1, 1, 1}, "glint");
     }
-    // The lid line: at the top of the open eye, across the closed one; with lashes on long hair.
-    const Mat4 lid = at * Mat4::Translate({0, eh * 0.5f, rz * 0.05f});
-    add(Shape("box", {rx * 0.38f, ry * 0.04f, rz * 0.06f}), lid, dark, "lid");
+    // The lid line: a dark rim hugging the top of the open eye (an outline a little larger than
+    // the eye, set just behind it and raised, so it shows as a curved lash line that follows the
+    // eye as it narrows or widens), a line across the closed one; lashes at the outer corner on
+    // long hair.
+    if (open > 0.08f) {
+      add(Shape("sphere", {rx * 0.38f, eh + ry * 0.05f, rz * 0.15f}, 16),
+          at * Mat4::Translate({0, ry * 0.03f, -rz * 0.02f}), dark, "lid");
+    } else {
+      add(Shape("capsule", {ry * 0.045f, rx * 0.36f, rz * 0.06f}, 12),
+          at * Mat4::Translate({0, 0, rz * 0.05f}) * Mat4::Rotate(Quat::Euler(0, 0, 90)), dark, "lid");
+    }
     if (in.longHair)
       add(Shape("box", {rx * 0.1f, ry * 0.035f, rz * 0.05f}),
-          lid * Mat4::Translate({sx * rx * 0.19f, ry * 0.02f, 0}) * Mat4::Rotate(Quat::Euler(0, 0, sx * 28)), dark,
-          "lid");
+          at * Mat4::Translate({sx * rx * 0.19f, eh * 0.42f + ry * 0.03f, rz * 0.03f}) *
+              Mat4::Rotate(Quat::Euler(0, 0, sx * 28)),
+          dark, "lid");
 
     // Brows: down (a frown), inner end up (worry), whole brow up (surprise).
     const float down = w(side == 0 ? "BrowDownLeft" : "BrowDownRight");
@@ -466,9 +475,9 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   }
 
   // Nose, a little raised by a sneer.
-  add(Shape("sphere", {rx * 0.19f, ry * 0.15f, rz * 0.17f}, 12),
-      Mat4::Translate(surface(0, -ry * 0.12f + w("NoseSneer") * ry * 0.04f, 0)),
-      Color{in.skin.r * 0.96f, in.skin.g * 0.86f, in.skin.b * 0.82f, 1}, "nose");
+  add(Shape("sphere", {rx * 0.16f, ry * 0.12f, rz * 0.14f}, 14),
+      Mat4::Translate(surface(0, -ry * 0.13f + w("NoseSneer") * ry * 0.04f, -rz * 0.02f)),
+      Color{in.skin.r * 0.98f, in.skin.g * 0.9f, in.skin.b * 0.87f, 1}, "nose");
 
   // Cheeks: puffed out, raised by a squint.
   const float puff = w("CheekPuff");
@@ -484,10 +493,12 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   const float smile = w("MouthSmile"), frown = w("MouthFrown");
   const float pucker = std::max(w("MouthPucker"), w("MouthU"));
   const float closed = std::max(w("MouthM"), w("MouthPress"));
-  const float open = std::clamp(std::max(w("MouthOpen"), w("JawOpen")) + 0.5f * w("MouthU"), 0.0f, 1.0f) *
-                     (1 - 0.8f * closed);
-  const float mw = rx * 0.56f * (1 + 0.28f * smile - 0.5f * pucker - 0.15f * closed);
-  const float my = -ry * 0.44f, corner = (smile - frown) * ry * 0.12f;
+  // A smile parts the lips a little (a closed smile is a thin line that hardly reads small).
+  const float open =
+      std::clamp(std::max(w("MouthOpen"), w("JawOpen")) + 0.5f * w("MouthU") + 0.38f * smile, 0.0f, 1.0f) *
+      (1 - 0.8f * closed);
+  const float mw = rx * 0.6f * (1 + 0.1f * smile - 0.5f * pucker - 0.15f * closed);
+  const float my = -ry * 0.44f, corner = (smile - frown) * ry * 0.1f;
   const Color lip = Hex(0xb9545c);
   // The lips: a curve through the middle and the corners (a parabola), drawn as short rounded
   // segments from the middle outwards on each side.
@@ -502,7 +513,7 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
     }
   if (open > 0.05f) {
     const float ow = mw * (0.7f - 0.2f * pucker), oh = ry * 0.28f * open;
-    const Mat4 at = onSurface(0, my - oh * 0.35f, -rz * 0.03f);
+    const Mat4 at = onSurface(0, my - std::max(corner, 0.0f) * 0.3f - oh * 0.35f, -rz * 0.03f);
     add(Shape("sphere", {ow, oh, rz * 0.1f}, 16), at, Hex(0x5b1f29), "mouth");
     if (open > 0.3f)
       add(Shape("box", {ow * 0.7f, oh * 0.2f, rz * 0.04f}), at * Mat4::Translate({0, oh * 0.32f, rz * 0.03f}),
