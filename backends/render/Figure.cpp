@@ -131,32 +131,61 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
   const float kneeRadius = (dress ? 0.04f : 0.056f) * k;
   struct Leg {
     Mat4 frame;
-    Vec3 knee, foot;
+    Vec3 knee, foot, toe;
     float fold;
   };
-  auto legOf = [&](Bone b, float x) {
+  // The shoe points forward on a standing foot; on a kneeling one it turns toes down behind the
+  // shin, the sole towards the viewer behind.
+  const float toeLength = (dress ? 0.115f : 0.16f) * k;
+  auto shoeFrame = [&](const Leg& l) {
+    Vec3 ahead = hips.TransformDirection({0, 0, 1});
+    ahead.y = 0;
+    const float heading = ahead.Length() > 1e-4f ? std::atan2(ahead.x, ahead.z) * engine::kRad2Deg : 0.0f;
+    return Mat4::Translate(l.foot) * Mat4::Rotate(Quat::Euler(l.fold * 58, heading, 0));
+  };
+  // Where a leg's sole would be with its shin hanging from the knee.
+  auto hangingSole = [&](Bone b, float x) {
+    return (hips * Mat4::Translate({x, 0, 0}) * pose(b)).TransformPoint({0, -thigh, 0}).y - shin - shoe;
+  };
+  // `otherSole`: the height of the other leg's sole; a kneeling thigh leans back from straight
+  // down just so far that its knee rests at that height, so the kneel stands on both.
+  auto legOf = [&](Bone b, float x, float otherSole) {
     const Mat4 joint = hips * Mat4::Translate({x, 0, 0});
     const Mat4 swung = joint * pose(b);
     const Vec3 d = pose(b).TransformDirection({0, -1, 0});
     const float back = std::atan2(-d.z, -d.y) * engine::kRad2Deg;  // + behind, - in front
     const float t = std::clamp((back - 45.0f) / 30.0f, 0.0f, 1.0f), fold = t * t * (3 - 2 * t);
-    Leg leg{swung * Mat4::Rotate(Quat::Euler(-fold * (back - 22.0f), 0, 0)), {}, {}, fold};
+    // The thigh's lean from the figure's vertical (the hips may tip it further).
+    const Vec3 dw = swung.TransformDirection({0, -1, 0});
+    Vec3 ahead = hips.TransformDirection({0, 0, 1});
+    ahead.y = 0;
+    ahead = ahead.Length() > 1e-4f ? ahead.Normalized() : Vec3{0, 0, 1};
+    const float lean = std::atan2(-Vec3::Dot(dw, ahead), -dw.y) * engine::kRad2Deg;
+    const float rest =
+        std::acos(std::clamp((joint.Translation().y - otherSole - kneeRadius) / thigh, 0.0f, 1.0f)) *
+            engine::kRad2Deg +
+        1;
+    Leg leg{swung * Mat4::Rotate(Quat::Euler(-fold * std::max(lean - rest, 0.0f), 0, 0)), {}, {}, {}, fold};
     leg.knee = leg.frame.TransformPoint({0, -thigh, 0});
-    // Along the ground behind the knee, the toes a little raised, in the hips' heading.
-    Vec3 behind = hips.TransformDirection({0, 0, -1});
-    behind.y = 0;
-    behind = behind.Length() > 1e-4f ? behind.Normalized() : Vec3{0, 0, -1};
-    const Vec3 shinDir = (Vec3{0, -1, 0} * (1 - fold) + (behind + Vec3{0, 0.06f, 0}) * fold).Normalized();
+    // Back from the knee in the hips' heading, rising just so much that the toes turned down
+    // behind it reach the floor too.
+    const float rise = std::clamp(
+        (toeLength * std::sin(58 * engine::kDeg2Rad) + shoe * std::cos(58 * engine::kDeg2Rad) - kneeRadius) / shin,
+        0.0f, 0.9f);
+    const Vec3 behind = ahead * -std::sqrt(1 - rise * rise) + Vec3{0, rise, 0};
+    const Vec3 shinDir = (Vec3{0, -1, 0} * (1 - fold) + behind * fold).Normalized();
     leg.foot = leg.knee + shinDir * shin;
+    leg.toe = shoeFrame(leg).TransformPoint({0, -shoe, toeLength});
     return leg;
   };
-  const Leg legLeft = legOf(Bone::LeftLeg, -hipX), legRight = legOf(Bone::RightLeg, hipX);
+  const float soleL = hangingSole(Bone::LeftLeg, -hipX), soleR = hangingSole(Bone::RightLeg, hipX);
+  const Leg legLeft = legOf(Bone::LeftLeg, -hipX, soleR), legRight = legOf(Bone::RightLeg, hipX, soleL);
   const Mat4 &legL = legLeft.frame, &legR = legRight.frame;
   const Vec3 kneeL = legLeft.knee, kneeR = legRight.knee, footL = legLeft.foot, footR = legRight.foot;
   // The lowest sole, or a knee on the floor, stands on the ground.
   const float lowest = std::min({footL.y - shoe * (1 - legLeft.fold) - shoe * 0.4f * legLeft.fold,
                                  footR.y - shoe * (1 - legRight.fold) - shoe * 0.4f * legRight.fold,
-                                 kneeL.y - kneeRadius, kneeR.y - kneeRadius});
+                                 kneeL.y - kneeRadius, kneeR.y - kneeRadius, legLeft.toe.y, legRight.toe.y});
   const float lift = -lowest;
   const Mat4 base = rootWorld * Mat4::Translate({0, lift, 0});
 
@@ -176,12 +205,7 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
     const Mat4& leg = side == 0 ? legL : legR;
     const Leg& l = side == 0 ? legLeft : legRight;
     const Vec3 knee = l.knee, foot = l.foot;
-    // The shoe points forward on a standing foot; on a kneeling one it turns toes down behind
-    // the shin, the sole towards the viewer behind.
-    Vec3 ahead = hips.TransformDirection({0, 0, 1});
-    ahead.y = 0;
-    const float heading = ahead.Length() > 1e-4f ? std::atan2(ahead.x, ahead.z) * engine::kRad2Deg : 0.0f;
-    const Mat4 shoeAt = Mat4::Translate(foot) * Mat4::Rotate(Quat::Euler(l.fold * 62, heading, 0));
+    const Mat4 shoeAt = shoeFrame(l);
     const Vec3 ankle = foot + (knee - foot).Normalized() * (dress ? 0.02f : 0.03f) * k;
     if (dress) {
       addLimb(TaperedLimb({0, -thigh * 0.5f, 0}, {0, -thigh, 0}, 0.05f * k, 0.04f * k), leg, in.skin, bone,
