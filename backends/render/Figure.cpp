@@ -419,7 +419,7 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   // Hair with volume: a crown over the top and back of the head, a swept fringe, and for long
   // hair a fall down the back with locks framing the face.
   if (in.longHair) {
-    hood(1.12f, 0.24f, 46);
+    hood(1.12f, 0.16f, 50);
     add(Shape("sphere", {rx * 1.3f, ry * 0.5f, rz * 0.9f}, 16),
         Mat4::Translate({rx * 0.22f, ry * 0.74f, rz * 0.3f}) * Mat4::Rotate(Quat::Euler(-22, 0, -16)), hairLight,
         "hair");
