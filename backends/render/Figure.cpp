@@ -531,8 +531,8 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   };
   const float thick = ry * 0.075f * (1 + closed * 0.4f + pucker * 0.5f);
   for (float sx : {-1.0f, 1.0f})
-    for (int i = 0; i < 2; ++i) {
-      const Vec3 a = lipPoint(sx * 0.5f * static_cast<float>(i)), b = lipPoint(sx * 0.5f * static_cast<float>(i + 1));
+    for (int i = 0; i < 3; ++i) {
+      const Vec3 a = lipPoint(sx * static_cast<float>(i) / 3), b = lipPoint(sx * static_cast<float>(i + 1) / 3);
       add(Shape("capsule", {thick, (b - a).Length() + thick, rz * 0.06f}, 12), Between(a, b), lip, "lip");
     }
   if (open > 0.05f) {
