@@ -389,10 +389,11 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   const Color dark = Hex(0x2b1d16);
   const Color hairLight = Shade(in.hair, 1.25f);
 
-  // Head and ears.
+  // Head and ears (under long hair, none).
   add(Shape("sphere", size, 20), Mat4::Identity(), in.skin, "head");
   for (float sx : {-1.0f, 1.0f})
-    add(Shape("sphere", {rx * 0.22f, ry * 0.3f, rz * 0.18f}, 12), Mat4::Translate({sx * rx * 0.96f, -ry * 0.05f, 0}),
+    if (!in.longHair)
+      add(Shape("sphere", {rx * 0.22f, ry * 0.3f, rz * 0.18f}, 12), Mat4::Translate({sx * rx * 0.96f, -ry * 0.05f, 0}),
         in.skin);
 
   // The crown of the hair: a shell just outside the head, cut off by a plane tipped forward, so
@@ -427,13 +428,13 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
         Mat4::Translate({-rx * 0.5f, ry * 0.7f, rz * 0.28f}) * Mat4::Rotate(Quat::Euler(-22, 0, 24)), in.hair,
         "hair");
     add(LatheShape({size.x * 1.12f, ry * 2.3f, rz * 1.2f},
-                   {{0, 0}, {0.7f, 0.02f}, {0.95f, 0.15f}, {0.92f, 0.6f}, {1, 0.95f}, {0, 1}}, 16),
+                   {{0, 0}, {0.7f, 0.02f}, {0.95f, 0.15f}, {0.92f, 0.6f}, {0.98f, 0.82f}, {0.7f, 0.96f}, {0, 1}}, 16),
         Mat4::Translate({0, -ry * 0.62f, -rz * 0.42f}), in.hair, "hair");
     for (float sx : {-1.0f, 1.0f})
       // Set out from the cheeks, so that where a lock meets the face it crosses it at a clear
       // angle (a lock lying along the cheek leaves a ragged, flickering edge on the skin).
-      add(Shape("capsule", {rx * 0.4f, ry * 1.7f, rz * 0.5f}, 16),
-          Mat4::Translate({sx * rx * 1.0f, -ry * 0.45f, -rz * 0.12f}) * Mat4::Rotate(Quat::Euler(0, 0, sx * 6)),
+      add(Shape("capsule", {rx * 0.38f, ry * 1.7f, rz * 0.5f}, 16),
+          Mat4::Translate({sx * rx * 0.95f, -ry * 0.5f, -rz * 0.14f}) * Mat4::Rotate(Quat::Euler(0, 0, sx * 6)),
           sx < 0 ? in.hair : hairLight, "hair");
   } else {
     hood(1.05f, 0.06f, 55);
