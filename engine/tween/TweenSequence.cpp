@@ -45,7 +45,7 @@ void TweenSystem::Rewind(std::uint32_t i) {
     } else if ((h.flags & kStarted) && w.apply && !(w.life && !w.life->alive)) {
       float from[4];
       From4(c, from);
-      w.apply(h.target ? h.target : &cold_[c], from);
+      Write(c, from);
     }
   }
 }

@@ -33,17 +33,25 @@ const TweenProperty kScale{[](void* t, const float* v) {
                            },
                            [](void* t, float* v) { Put(v, T(t).localScale()); }, 3, false};
 
+// What the tween step writes without the property's apply function. The transform kinds
+// come first (see WriteTransform).
 enum PropertyKind : std::uint8_t {
   kOtherProperty,
   kPositionProperty,
   kLocalPositionProperty,
-  kScaleProperty
+  kScaleProperty,
+  kRotationProperty,
+  kLocalRotationProperty,
+  kFieldProperty,   // a float that apply only stores, written where it lies
+  kSetterProperty,  // a getter/setter tween's setter, called through the tween's Writer
 };
 
 PropertyKind KindOf(const TweenProperty& p) {
   if (p.apply == kPosition.apply) return kPositionProperty;
   if (p.apply == kLocalPosition.apply) return kLocalPositionProperty;
   if (p.apply == kScale.apply) return kScaleProperty;
+  if (p.apply == kRotation.apply) return kRotationProperty;
+  if (p.apply == kLocalRotation.apply) return kLocalRotationProperty;
   return kOtherProperty;
 }
 
@@ -134,9 +142,13 @@ Tween TweenSystem::Create(const TweenProperty& p, void* target, const Object* ow
   w.rotation = p.rotation;
   w.apply = p.apply;
   w.read = p.read;
-  w.field = p.field && target && p.dims == 1 && !p.rotation ? p.field(target) : nullptr;
   h.kind = KindOf(p);
   h.target = target;
+  if (p.field && target && p.dims == 1 && !p.rotation) {
+    float* field = p.field(target);
+    h.kind = kFieldProperty;
+    h.SetData(&field, sizeof field);
+  }
   // Tweens without a value (delayed calls, intervals, sequences) pass no end value.
   if (to) {
     for (int k = 0; k < p.dims && k < 3; ++k) h.to[k] = to[k];
@@ -154,10 +166,22 @@ Tween TweenSystem::Create(const TweenProperty& p, void* target, const Object* ow
 
 Tween TweenSystem::To(std::function<float()> getter, std::function<void(float)> setter, float to,
                       float duration, const Object* owner) {
-  static const TweenProperty kAccessor{[](void* self, const float* v) {
-                                         auto* a = static_cast<Accessor*>(self);
-                                         if (a->setter) a->setter(v[0]);
-                                       },
+  Tween t = NewAccessor(std::move(getter), std::move(setter), to, duration, owner);
+  Hot& h = hot_[t.index_];
+  // The setter is the Accessor's std::function.
+  h.SetWriter([](const void* data, float value) {
+    Accessor* a;
+    std::memcpy(&a, data, sizeof a);
+    if (a->setter) a->setter(value);
+  });
+  h.SetData(&h.target, sizeof h.target);
+  return t;
+}
+
+Tween TweenSystem::NewAccessor(std::function<float()> getter, std::function<void(float)> setter, float to,
+                               float duration, const Object* owner) {
+  // Its apply function marks it as a tween with a value; the tween's Writer does the writing.
+  static const TweenProperty kAccessor{[](void*, const float*) {},
                                        [](void* self, float* v) {
                                          auto* a = static_cast<Accessor*>(self);
                                          v[0] = a->getter ? a->getter() : 0.0f;
@@ -175,7 +199,7 @@ Tween TweenSystem::To(std::function<float()> getter, std::function<void(float)> 
   accessors_[k].setter = std::move(setter);
   Tween t = Create(kAccessor, &accessors_[k], owner, &to, duration);
   cold_[t.index_].accessor = static_cast<std::int32_t>(k);
-  warm_[t.index_].accessor = true;
+  hot_[t.index_].kind = kSetterProperty;
   return t;
 }
 
@@ -224,18 +248,23 @@ TweenSystem::Progress TweenSystem::Protect(F&& step) {
   return Progress::Dead;
 }
 
+// A one-float tween's spare values hold how it is written (see Hot): only its first is copied.
 void TweenSystem::From4(std::uint32_t i, float* v) const {
-  std::copy(hot_[i].from, hot_[i].from + 3, v);
+  const int n = hot_[i].dims == 1 ? 1 : 3;
+  std::fill(v, v + 4, 0.0f);
+  std::copy(hot_[i].from, hot_[i].from + n, v);
   v[3] = warm_[i].fromW;
 }
 
 void TweenSystem::To4(std::uint32_t i, float* v) const {
-  std::copy(hot_[i].to, hot_[i].to + 3, v);
+  const int n = hot_[i].dims == 1 ? 1 : 3;
+  std::fill(v, v + 4, 0.0f);
+  std::copy(hot_[i].to, hot_[i].to + n, v);
   v[3] = warm_[i].toW;
 }
 
 void TweenSystem::SetFrom4(std::uint32_t i, const float* v) {
-  std::copy(v, v + 3, hot_[i].from);
+  std::copy(v, v + (hot_[i].dims == 1 ? 1 : 3), hot_[i].from);
   Warm& w = warm_[i];
   w.fromW = v[3];
   if (!w.rotation) return;
@@ -267,10 +296,18 @@ inline Quat TweenSystem::Slerp(const Hot& h, const Warm& w, float e) {
   return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
 }
 
+void TweenSystem::Write(std::uint32_t i, const float* v) {
+  const Hot& h = hot_[i];
+  if (h.kind == kSetterProperty) {
+    h.writer()(h.data(), v[0]);
+  } else {
+    warm_[i].apply(h.target ? h.target : &cold_[i], v);
+  }
+}
+
 void TweenSystem::ApplyEnd(std::uint32_t i) {
   const Hot& h = hot_[i];
   if (!warm_[i].apply) return;
-  void* target = h.target ? h.target : &cold_[i];
   bool backAtStart = h.loopType == LoopType::Yoyo && h.loops > 0 && h.loops % 2 == 0;
   float v[4];
   if (backAtStart) {
@@ -278,7 +315,7 @@ void TweenSystem::ApplyEnd(std::uint32_t i) {
   } else {
     To4(i, v);
   }
-  warm_[i].apply(target, v);
+  Write(i, v);
 }
 
 // The eased progress of a plain tween that is running (started, not finished) at t >= 0 seconds
@@ -292,7 +329,18 @@ inline float TweenSystem::EasedProgress(const Hot& h, double t) {
   return EvaluateFast(h.ease, p);
 }
 
-// Writes a transform property (h.kind) at eased progress e, without the indirect call.
+// Writes a rotation (h.kind) at eased progress e, as its apply function would.
+inline void TweenSystem::WriteRotation(const Hot& h, const Warm& w, float e) {
+  const Quat r = Slerp(h, w, e);
+  Transform& tr = T(h.target);
+  if (h.kind == kRotationProperty && tr.parent()) {
+    tr.SetRotation(r);
+  } else {
+    tr.SetLocalRotation(r);  // what SetRotation does without a parent
+  }
+}
+
+// Writes a position or scale (h.kind) at eased progress e, without the indirect call.
 inline void TweenSystem::WriteTransform(const Hot& h, float e) {
   Vec3 v{h.from[0] + (h.to[0] - h.from[0]) * e, h.from[1] + (h.to[1] - h.from[1]) * e,
          h.from[2] + (h.to[2] - h.from[2]) * e};
@@ -339,9 +387,21 @@ TweenSystem::Progress TweenSystem::Goto(std::uint32_t i, double x) {
   }
   if (!w->apply) return Progress::Running;
   float e = EasedProgress(*h, t);
-  if (h->kind != kOtherProperty) {
-    WriteTransform(*h, e);
-    return Progress::Running;
+  switch (h->kind) {
+    case kPositionProperty:
+    case kLocalPositionProperty:
+    case kScaleProperty:
+      WriteTransform(*h, e);
+      return Progress::Running;
+    case kRotationProperty:
+    case kLocalRotationProperty:
+      WriteRotation(*h, *w, e);
+      return Progress::Running;
+    case kFieldProperty:
+      *h->field() = h->from[0] + (h->to[0] - h->from[0]) * e;
+      return Progress::Running;
+    default:
+      break;
   }
   float from[4], to[4], v[4];
   From4(i, from);
@@ -352,11 +412,11 @@ TweenSystem::Progress TweenSystem::Goto(std::uint32_t i, double x) {
   } else {
     for (int k = 0; k < h->dims && k < 4; ++k) v[k] = from[k] + (to[k] - from[k]) * e;
   }
-  w->apply(target, v);
+  Write(i, v);
   return Progress::Running;
 }
 
-inline bool TweenSystem::ApplyRunning(std::uint32_t i, double t) {
+bool TweenSystem::ApplyRunning(std::uint32_t i, double t) {
   const Hot& h = hot_[i];
   const Warm& w = warm_[i];
   const float e = EasedProgress(h, t);
@@ -364,19 +424,27 @@ inline bool TweenSystem::ApplyRunning(std::uint32_t i, double t) {
   if (w.rotation) {
     Quat r = Slerp(h, w, e);
     v[0] = r.x, v[1] = r.y, v[2] = r.z, v[3] = r.w;
-  } else if (w.accessor) {
-    v[0] = h.from[0] + (h.to[0] - h.from[0]) * e;
   } else {
     for (int k = 0; k < 3; ++k) v[k] = h.from[k] + (h.to[k] - h.from[k]) * e;
     v[3] = w.fromW + (w.toW - w.fromW) * e;
   }
   try {
-    if (w.accessor) {  // the setter called straight, not through the accessor's apply function
-      auto* a = static_cast<Accessor*>(h.target);
-      if (a->setter) a->setter(v[0]);
-    } else {
-      w.apply(h.target ? h.target : &cold_[i], v);
-    }
+    w.apply(h.target ? h.target : &cold_[i], v);
+    return true;
+  } catch (const NullReferenceError&) {
+    return false;  // the target is gone
+  } catch (const std::exception& ex) {
+    world_.ReportFailure(nullptr, "tween update", ex);
+  } catch (...) {
+    world_.ReportFailure(nullptr, "tween update", UnknownException());
+  }
+  return false;
+}
+
+inline bool TweenSystem::CallSetter(std::uint32_t i, float value) {
+  const Hot& h = hot_[i];
+  try {
+    h.writer()(h.data(), value);
     return true;
   } catch (const NullReferenceError&) {
     return false;  // the setter found its target gone
@@ -474,62 +542,72 @@ void TweenSystem::Update() {
     if (k + kAhead < n) {
       std::uint32_t j = list[k + kAhead];
       if (j != kNoSlot) {
-        // A transform keeps its parent and local position within its bytes 32..63.
-        const char* target = static_cast<const char*>(hot[j].target);
-        __builtin_prefetch(target + 32, 1);
-        __builtin_prefetch(target + 63, 1);
-        if (hot[j].kind == kOtherProperty) __builtin_prefetch(&warm[j]);  // its apply function
+        const Hot& a = hot[j];
+        if (a.kind == kFieldProperty) {
+          __builtin_prefetch(a.field(), 1);
+        } else if (a.kind != kSetterProperty) {
+          // A transform keeps its parent, local position and rotation within its bytes 32..63.
+          const char* target = static_cast<const char*>(a.target);
+          __builtin_prefetch(target + 32, 1);
+          __builtin_prefetch(target + 63, 1);
+          // Rotations read their arc, other properties their apply function.
+          if (a.kind == kOtherProperty || a.kind == kRotationProperty || a.kind == kLocalRotationProperty)
+            __builtin_prefetch(&warm[j]);
+        }
       }
     }
     std::uint32_t i = list[k];
     if (i == kNoSlot) continue;
     Hot& h = hot[i];
-    // Fast path, the common case: a started transform tween in the middle of its run, whose
-    // target is alive. The same arithmetic as Goto, without the calls.
+    // Fast path, the common case: a started tween in the middle of its run, whose target is
+    // alive, of a property the step writes itself. The same arithmetic as Goto.
     if ((h.flags & (kAlive | kChild | kSequence | kStarted)) == (kAlive | kStarted) &&
-        h.kind != kOtherProperty && (targetsKnownAlive || !(warm[i].life && !warm[i].life->alive))) {
+        (targetsKnownAlive || !(warm[i].life && !warm[i].life->alive))) {
       double t = now[(h.flags & kIgnoreTimeScale) ? 1 : 0] - h.start - h.delay;
       if (t >= -kTimeEpsilon && h.duration > 0 &&
           (h.loops <= 0 || t < h.duration * static_cast<double>(h.loops) - kTimeEpsilon)) {
-        WriteTransform(h, EasedProgress(h, t > 0 ? t : 0.0));
+        if (t < 0) t = 0;
+        switch (h.kind) {
+          case kPositionProperty:
+          case kLocalPositionProperty:
+          case kScaleProperty:
+            WriteTransform(h, EasedProgress(h, t));
+            break;
+          case kRotationProperty:
+          case kLocalRotationProperty:
+            WriteRotation(h, warm[i], EasedProgress(h, t));
+            break;
+          case kFieldProperty:  // a plain float: written here, no game code runs
+            *h.field() = h.from[0] + (h.to[0] - h.from[0]) * EasedProgress(h, t);
+            break;
+          case kSetterProperty:
+          default: {
+            if (h.kind == kOtherProperty && !warm[i].apply) break;  // nothing to write
+            // Game code runs in the setter or apply function: it may create or end tweens, or fail.
+            const bool ok = h.kind == kSetterProperty
+                                ? CallSetter(i, h.from[0] + (h.to[0] - h.from[0]) * EasedProgress(h, t))
+                                : ApplyRunning(i, t);
+            if (!ok && (hot_[i].flags & kAlive)) Free(i);
+            list = active_.data();
+            hot = hot_.data();
+            warm = warm_.data();
+            targetsKnownAlive = Object::DeathCount() == checkedDeaths_;
+            std::uint16_t& flags = hot[i].flags;
+            list[k] = kNoSlot;
+            if ((flags & (kAlive | kChild)) == kAlive) {
+              list[kept++] = i;
+            } else {
+              flags &= ~kListed;
+              if (!(flags & kAlive)) free_.push_back(i);
+            }
+            continue;
+          }
+        }
         if (kept != k) {
           list[kept] = i;
           list[k] = kNoSlot;
         }
         ++kept;
-        continue;
-      }
-    }
-    // Next most common: any other property (a float through a TweenProperty, a getter and a
-    // setter) in the middle of its run, written through its apply function.
-    if ((h.flags & (kAlive | kChild | kSequence | kStarted)) == (kAlive | kStarted) && warm[i].apply &&
-        (targetsKnownAlive || !(warm[i].life && !warm[i].life->alive))) {
-      double t = now[(h.flags & kIgnoreTimeScale) ? 1 : 0] - h.start - h.delay;
-      if (t >= -kTimeEpsilon && h.duration > 0 &&
-          (h.loops <= 0 || t < h.duration * static_cast<double>(h.loops) - kTimeEpsilon)) {
-        if (float* field = warm[i].field) {  // a plain float: written here, no game code runs
-          *field = h.from[0] + (h.to[0] - h.from[0]) * EasedProgress(h, t > 0 ? t : 0.0);
-          if (kept != k) {
-            list[kept] = i;
-            list[k] = kNoSlot;
-          }
-          ++kept;
-          continue;
-        }
-        // Game code runs in the setter: it may create or end tweens, or fail.
-        if (!ApplyRunning(i, t > 0 ? t : 0.0) && (hot_[i].flags & kAlive)) Free(i);
-        list = active_.data();
-        hot = hot_.data();
-        warm = warm_.data();
-        targetsKnownAlive = Object::DeathCount() == checkedDeaths_;
-        std::uint16_t& flags = hot[i].flags;
-        list[k] = kNoSlot;
-        if ((flags & (kAlive | kChild)) == kAlive) {
-          list[kept++] = i;
-        } else {
-          flags &= ~kListed;
-          if (!(flags & kAlive)) free_.push_back(i);
-        }
         continue;
       }
     }
@@ -620,6 +698,7 @@ Tween Tweens::Scale(Transform& t, float to, float d) { return Scale(t, Vec3{to, 
 Tween Tweens::To(std::function<float()> g, std::function<void(float)> s, float to, float d) {
   return World::Current().tweens().To(std::move(g), std::move(s), to, d);
 }
+TweenSystem& Tweens::Current() { return World::Current().tweens(); }
 Tween Tweens::DelayedCall(float seconds, std::function<void()> cb, bool ignoreTimeScale) {
   return World::Current().tweens().DelayedCall(seconds, std::move(cb), ignoreTimeScale);
 }

@@ -19,9 +19,12 @@
 // the end of its last loop, or of its current loop when it loops endlessly.
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -105,6 +108,13 @@ class TweenSystem {
   // Kill(owner) ends it.
   Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
            const Object* owner = nullptr);
+  // The same with a setter of any callable type. One small enough (a lambda holding a pointer)
+  // and trivially copyable is kept beside the tween's values, so the tween step calls it without
+  // reaching for other memory; any other is kept as a std::function.
+  template <class Setter>
+    requires(std::is_invocable_v<std::decay_t<Setter>&, float> &&
+             !std::is_same_v<std::decay_t<Setter>, std::function<void(float)>>)
+  Tween To(std::function<float()> getter, Setter&& setter, float to, float duration, const Object* owner = nullptr);
   Tween DelayedCall(float seconds, std::function<void()> callback, bool ignoreTimeScale = false);
   Tween NewSequence();
 
@@ -132,7 +142,13 @@ class TweenSystem {
   // Marks a vacated entry of active_ while the tween step compacts the list.
   static constexpr std::uint32_t kNoSlot = ~0u;
 
-  // What the tween step reads for a running transform tween: one cache line per tween.
+  // How the tween step writes a one-float tween through its setter: `data` is the setter's bytes.
+  using Writer = void (*)(const void* data, float value);
+  // The largest setter kept beside the tween's values.
+  static constexpr std::size_t kInlineSetter = 8;
+
+  // What the tween step reads for a running tween of a transform or of a float: one cache line
+  // per tween.
   struct alignas(64) Hot {
     double start = 0;
     float delay = 0, duration = 0;
@@ -146,7 +162,26 @@ class TweenSystem {
     void* target = nullptr;
     float from[3] = {0, 0, 0};  // the fourth value (a rotation's w) is in Warm
     float to[3] = {0, 0, 0};
+
+    // A one-float tween uses from[0] and to[0] only. Written by the step itself (kind
+    // kFieldProperty or kSetterProperty), it keeps in the spare from[1..2] its Writer and in the
+    // spare to[1..2] the Writer's data or the address of the float it stores.
+    Writer writer() const {
+      Writer w;
+      std::memcpy(&w, &from[1], sizeof w);
+      return w;
+    }
+    void SetWriter(Writer w) { std::memcpy(&from[1], &w, sizeof w); }
+    const void* data() const { return &to[1]; }
+    void SetData(const void* bytes, std::size_t size) { std::memcpy(&to[1], bytes, size); }
+    float* field() const {
+      float* f;
+      std::memcpy(&f, &to[1], sizeof f);
+      return f;
+    }
   };
+  static_assert(sizeof(Writer) <= 2 * sizeof(float) && kInlineSetter <= 2 * sizeof(float) &&
+                sizeof(float*) <= 2 * sizeof(float));
   // The rest of what plain tweens need, in a parallel array.
   struct Warm {
     const Liveness* life = nullptr;
@@ -156,10 +191,8 @@ class TweenSystem {
     // A rotation's arc from `from` to `to`, set with `from`: the angle, its cosine, 1 / its sine.
     float arcTheta = 0, arcCos = 1, arcInvSin = 0;
     bool rotation = false;
-    bool arcFlip = false;    // `to` is taken negated, for the shorter way round
-    bool arcLinear = true;   // so close that a normalised straight blend serves
-    bool accessor = false;   // a getter/setter tween: the target is its Accessor
-    float* field = nullptr;  // the float that apply stores, when the property names it
+    bool arcFlip = false;   // `to` is taken negated, for the shorter way round
+    bool arcLinear = true;  // so close that a normalised straight blend serves
   };
   struct SeqItem {
     float at;
@@ -189,10 +222,25 @@ class TweenSystem {
   Progress Goto(std::uint32_t i, double x);
   static float EasedProgress(const Hot& h, double t);
   static void WriteTransform(const Hot& h, float e);
+  static void WriteRotation(const Hot& h, const Warm& w, float e);
   static Quat Slerp(const Hot& h, const Warm& w, float e);
-  // Writes a running tween that is not a transform's through its apply function, t seconds past
-  // its delay; false when that failed (the failure reported) or found its target dead.
+  // Writes the value v (dims floats) of tween i to its target.
+  void Write(std::uint32_t i, const float* v);
+  // Writes a running tween of another property through its apply function, t seconds past its
+  // delay; false when that failed (the failure reported) or found its target dead.
   bool ApplyRunning(std::uint32_t i, double t);
+  // Calls the setter of running tween i with `value`; false as for ApplyRunning.
+  bool CallSetter(std::uint32_t i, float value);
+  // The getter/setter tween; its Writer is set by the caller.
+  Tween NewAccessor(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
+                    const Object* owner);
+  template <class F>
+  static void CallInline(const void* data, float value) {
+    // A copy first: the setter may create tweens, which can move the bytes it was kept in.
+    alignas(F) unsigned char copy[sizeof(F)];
+    std::memcpy(copy, data, sizeof(F));
+    (*std::launder(reinterpret_cast<F*>(copy)))(value);
+  }
   // The same for a sequence; `toEnd` plays the current loop (all loops, when finite) to its end.
   Progress GotoSequence(std::uint32_t i, double x, bool toEnd = false);
   Progress GotoAny(std::uint32_t i, double x);
@@ -240,10 +288,47 @@ struct Tweens {
   static Tween Scale(Transform& t, Vec3 to, float duration);
   static Tween Scale(Transform& t, float to, float duration);
   static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+  template <class Setter>
+    requires(std::is_invocable_v<std::decay_t<Setter>&, float> &&
+             !std::is_same_v<std::decay_t<Setter>, std::function<void(float)>>)
+  static Tween To(std::function<float()> getter, Setter&& setter, float to, float duration);
   static Tween DelayedCall(float seconds, std::function<void()> callback, bool ignoreTimeScale = false);
   static Tween Sequence();
   static int Kill(const void* target, bool complete = false);
   static int Complete(const void* target);
+
+ private:
+  // The current world's tweens.
+  static TweenSystem& Current();
 };
+
+template <class Setter>
+  requires(std::is_invocable_v<std::decay_t<Setter>&, float> &&
+           !std::is_same_v<std::decay_t<Setter>, std::function<void(float)>>)
+Tween TweenSystem::To(std::function<float()> getter, Setter&& setter, float to, float duration,
+                      const Object* owner) {
+  using F = std::decay_t<Setter>;
+  if constexpr (sizeof(F) <= kInlineSetter && alignof(F) <= alignof(void*) && std::is_trivially_copyable_v<F> &&
+                std::is_trivially_destructible_v<F>) {
+    bool null = false;
+    if constexpr (std::is_pointer_v<F>) null = setter == nullptr;
+    if (!null) {
+      F kept(std::forward<Setter>(setter));
+      Tween t = NewAccessor(std::move(getter), nullptr, to, duration, owner);
+      Hot& h = hot_[t.index_];
+      h.SetWriter(&CallInline<F>);
+      h.SetData(&kept, sizeof(F));
+      return t;
+    }
+  }
+  return To(std::move(getter), std::function<void(float)>(std::forward<Setter>(setter)), to, duration, owner);
+}
+
+template <class Setter>
+  requires(std::is_invocable_v<std::decay_t<Setter>&, float> &&
+           !std::is_same_v<std::decay_t<Setter>, std::function<void(float)>>)
+Tween Tweens::To(std::function<float()> getter, Setter&& setter, float to, float duration) {
+  return Current().To(std::move(getter), std::forward<Setter>(setter), to, duration);
+}
 
 }  // namespace engine
