@@ -331,12 +331,12 @@ inline float TweenSystem::EasedProgress(const Hot& h, double t) {
 
 // Writes a rotation (h.kind) at eased progress e, as its apply function would.
 inline void TweenSystem::WriteRotation(const Hot& h, const Warm& w, float e) {
-  const Quat r = Slerp(h, w, e);
   Transform& tr = T(h.target);
+  // The branch first, so that the common local write keeps the rotation in registers.
   if (h.kind == kRotationProperty && tr.parent()) {
-    tr.SetRotation(r);
+    tr.SetRotation(Slerp(h, w, e));
   } else {
-    tr.SetLocalRotation(r);  // what SetRotation does without a parent
+    tr.SetLocalRotation(Slerp(h, w, e));  // what SetRotation does without a parent
   }
 }
 
@@ -519,27 +519,20 @@ std::size_t TweenSystem::StepSlow(std::size_t k, std::size_t kept, const double*
   return kept;
 }
 
-void TweenSystem::Update() {
-  const Clock& clock = world_.clock();
-  const double now[2] = {clock.time(), clock.realTime()};
-  updating_ = true;
-  // One pass advances every tween and compacts the list: kept entries move down to `kept`;
-  // vacated ones hold kNoSlot until the pass ends. Tweens created meanwhile are appended past
-  // `n` and start in the next frame.
-  const std::size_t n = active_.size();
+template <bool kLookAhead>
+std::size_t TweenSystem::Advance(std::size_t n, const double* now) {
   std::size_t kept = 0;
   // Liveness checks cost a cache miss each. When no object has died since the last step that
   // checked every target, all targets are still alive and the checks can be skipped.
-  const std::uint64_t deathsAtStart = Object::DeathCount();
-  bool targetsKnownAlive = deathsAtStart == checkedDeaths_;
-  // Game code runs only inside StepSlow; these stay valid until it returns.
+  bool targetsKnownAlive = Object::DeathCount() == checkedDeaths_;
+  // Game code runs only in setters, apply functions and StepSlow; these are reloaded after.
   std::uint32_t* list = active_.data();
   Hot* hot = hot_.data();
   const Warm* warm = warm_.data();
   // Targets lie scattered in memory: fetch those of the tweens a few steps ahead.
   constexpr std::size_t kAhead = 24;
   for (std::size_t k = 0; k < n; ++k) {
-    if (k + kAhead < n) {
+    if (kLookAhead && k + kAhead < n) {
       std::uint32_t j = list[k + kAhead];
       if (j != kNoSlot) {
         const Hot& a = hot[j];
@@ -617,6 +610,21 @@ void TweenSystem::Update() {
     warm = warm_.data();
     targetsKnownAlive = Object::DeathCount() == checkedDeaths_;
   }
+  return kept;
+}
+
+void TweenSystem::Update() {
+  const Clock& clock = world_.clock();
+  const double now[2] = {clock.time(), clock.realTime()};
+  updating_ = true;
+  // One pass advances every tween and compacts the list: kept entries move down to `kept`;
+  // vacated ones hold kNoSlot until the pass ends. Tweens created meanwhile are appended past
+  // `n` and start in the next frame.
+  const std::size_t n = active_.size();
+  const std::uint64_t deathsAtStart = Object::DeathCount();
+  // Below some tens of thousands of tweens their targets stay in the caches, and fetching ahead
+  // costs more than it saves (bench/TweenBench.cpp).
+  std::size_t kept = n >= kLookAheadFrom ? Advance<true>(n, now) : Advance<false>(n, now);
   for (std::size_t k = n; k < active_.size(); ++k) active_[kept++] = active_[k];
   active_.resize(kept);
   // Every target was checked (or covered) as of the deaths counted at the start; deaths during

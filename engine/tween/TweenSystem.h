@@ -244,6 +244,11 @@ class TweenSystem {
   // The same for a sequence; `toEnd` plays the current loop (all loops, when finite) to its end.
   Progress GotoSequence(std::uint32_t i, double x, bool toEnd = false);
   Progress GotoAny(std::uint32_t i, double x);
+  // Advances active_[0..n) and compacts it; returns how many entries it kept. kLookAhead fetches
+  // the targets of the tweens a few steps ahead, for lists of at least kLookAheadFrom tweens.
+  template <bool kLookAhead>
+  std::size_t Advance(std::size_t n, const double* now);
+  static constexpr std::size_t kLookAheadFrom = 32768;
   [[gnu::noinline]] std::size_t StepSlow(std::size_t k, std::size_t kept, const double* now);
   // Runs Goto/GotoSequence, turning a failing getter or setter into the tween's death.
   template <class F>
