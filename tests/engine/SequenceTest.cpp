@@ -74,6 +74,23 @@ TEST_F(EngineSequences, EndlessRestartLoops) {
   EXPECT_EQ(callbacks.size(), 10u);
 }
 
+TEST_F(EngineSequences, EachLoopPutsAGetterSetterMemberBackToItsStart) {
+  float value = 0;
+  float* v = &value;
+  Tweens::Sequence()
+      .AppendInterval(0.5f)
+      .Append(Lin(Tweens::To([] { return 1.0f; }, [v](float x) { *v = x; }, 4, 1)))  // 0.5 .. 1.5
+      .SetLoops(-1, engine::LoopType::Restart);
+  ToFrame(60);
+  EXPECT_NEAR(value, 2.5f, 1e-4f);
+  ToFrame(89);
+  EXPECT_NEAR(value, 4.0f, 0.06f);
+  ToFrame(100);  // the second loop, before the member's turn
+  EXPECT_EQ(value, 1.0f);
+  ToFrame(150);
+  EXPECT_NEAR(value, 2.5f, 1e-4f);
+}
+
 TEST_F(EngineSequences, FiniteLoopsCompleteAfterTheLast) {
   engine::Transform& t = T("t");
   FrameList callbacks, done;

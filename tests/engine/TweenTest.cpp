@@ -373,6 +373,84 @@ TEST_F(EngineTweens, FailingSetterEndsItsTweenOnly) {
   EXPECT_EQ(good, 1.0f);
 }
 
+float plainSetterValue = 0;
+void PlainSetter(float v) { plainSetterValue = v; }
+
+TEST_F(EngineTweens, EverySetterFormWritesTheSameValues) {
+  // A lambda holding one pointer (kept beside the tween's values), one holding a shared_ptr
+  // (kept as a std::function), a std::function and a plain function: the same values in every
+  // frame, up to a yoyo's end back at the start value.
+  float small = 0, wrapped = 0;
+  auto shared = std::make_shared<float>(0.0f);
+  plainSetterValue = 0;
+  auto from = [] { return 2.0f; };
+  auto tween = [](Tween t) { t.SetEase(Ease::InOutQuad).SetLoops(2, engine::LoopType::Yoyo); };
+  float* p = &small;
+  tween(Tweens::To(from, [p](float v) { *p = v; }, 10, 1));
+  tween(Tweens::To(from, [shared](float v) { *shared = v; }, 10, 1));
+  std::function<void(float)> f = [&wrapped](float v) { wrapped = v; };
+  tween(Tweens::To(from, f, 10, 1));
+  tween(Tweens::To(from, &PlainSetter, 10, 1));
+  float highest = 0;
+  for (int frame = 1; frame <= 130; ++frame) {
+    world.Step(kFrame);
+    ASSERT_EQ(*shared, small) << "frame " << frame;
+    ASSERT_EQ(wrapped, small) << "frame " << frame;
+    ASSERT_EQ(plainSetterValue, small) << "frame " << frame;
+    highest = std::max(highest, small);
+  }
+  EXPECT_GT(highest, 9.9f);
+  EXPECT_EQ(small, 2.0f) << "two yoyo loops end at the start value";
+  EXPECT_EQ(world.tweens().ActiveCount(), 0u);
+}
+
+TEST_F(EngineTweens, SetterThatMakesAndEndsTweensWhileItRuns) {
+  // The first call makes enough tweens to move the tweens' storage, then uses what it holds.
+  struct State {
+    float value = 0;
+    int made = 0;
+  } state;
+  State* s = &state;
+  Tweens::To([] { return 0.0f; },
+             [s](float v) {
+               for (; s->made < 500; ++s->made) Tweens::To([] { return 0.0f; }, [](float) {}, 1, 5);
+               s->value = v;
+             },
+             10, 1)
+      .SetEase(Ease::Linear);
+  // One that ends itself on its second call: no call after that.
+  int calls = 0;
+  const int token = 0;
+  Tweens::To([] { return 0.0f; },
+             [&calls, &token](float) {
+               if (++calls == 2) Tweens::Kill(&token);
+             },
+             1, 1)
+      .SetTarget(&token);
+  ToFrame(30);
+  EXPECT_NEAR(state.value, 5.0f, 1e-4f);
+  EXPECT_EQ(state.made, 500);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(world.tweens().ActiveCount(), 501u);
+  ToFrame(60);
+  EXPECT_EQ(state.value, 10.0f);
+}
+
+TEST_F(EngineTweens, RotationUnderAParentTurnsItsWorldOrItsLocalRotation) {
+  engine::Transform& parent = Target();
+  parent.SetEulerAngles({0, 90, 0});
+  engine::Transform& turned = world.CreateObject("world", &parent).transform();
+  engine::Transform& local = world.CreateObject("local", &parent).transform();
+  Tweens::Rotate(turned, Vec3{0, 150, 0}, 1).SetEase(Ease::Linear);
+  Tweens::LocalRotate(local, Vec3{0, 60, 0}, 1).SetEase(Ease::Linear);
+  ToFrame(30);
+  EXPECT_LT(engine::Quat::Angle(turned.rotation(), engine::Quat::Euler(0, 120, 0)), 0.05f);
+  EXPECT_LT(engine::Quat::Angle(local.localRotation(), engine::Quat::Euler(0, 30, 0)), 0.05f);
+  ToFrame(60);
+  EXPECT_LT(engine::Quat::Angle(turned.rotation(), engine::Quat::Euler(0, 150, 0)), 0.01f);
+  EXPECT_LT(engine::Quat::Angle(local.rotation(), engine::Quat::Euler(0, 150, 0)), 0.01f);
+}
+
 TEST_F(EngineTweens, TweensMadeInACallbackStartFromThatMoment) {
   engine::Transform& t = Target();
   Tweens::DelayedCall(1, [&] { Tweens::Move(t, {6, 0, 0}, 1).SetEase(Ease::Linear); });
