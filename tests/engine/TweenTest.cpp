@@ -377,16 +377,19 @@ float plainSetterValue = 0;
 void PlainSetter(float v) { plainSetterValue = v; }
 
 TEST_F(EngineTweens, EverySetterFormWritesTheSameValues) {
-  // A lambda holding one pointer (kept beside the tween's values), one holding a shared_ptr
-  // (kept as a std::function), a std::function and a plain function: the same values in every
-  // frame, up to a yoyo's end back at the start value.
-  float small = 0, wrapped = 0;
+  // A lambda holding one pointer (kept beside the tween's values), lambdas holding two pointers
+  // or a shared_ptr (kept as std::functions), a std::function and a plain function: the same
+  // values in every frame, up to a yoyo's end back at the start value.
+  float small = 0, wrapped = 0, pairFirst = 0, pairSecond = 0;
   auto shared = std::make_shared<float>(0.0f);
   plainSetterValue = 0;
   auto from = [] { return 2.0f; };
   auto tween = [](Tween t) { t.SetEase(Ease::InOutQuad).SetLoops(2, engine::LoopType::Yoyo); };
   float* p = &small;
   tween(Tweens::To(from, [p](float v) { *p = v; }, 10, 1));
+  float* first = &pairFirst;
+  float* second = &pairSecond;
+  tween(Tweens::To(from, [first, second](float v) { *first = v, *second = -v; }, 10, 1));
   tween(Tweens::To(from, [shared](float v) { *shared = v; }, 10, 1));
   std::function<void(float)> f = [&wrapped](float v) { wrapped = v; };
   tween(Tweens::To(from, f, 10, 1));
@@ -397,6 +400,8 @@ TEST_F(EngineTweens, EverySetterFormWritesTheSameValues) {
     ASSERT_EQ(*shared, small) << "frame " << frame;
     ASSERT_EQ(wrapped, small) << "frame " << frame;
     ASSERT_EQ(plainSetterValue, small) << "frame " << frame;
+    ASSERT_EQ(pairFirst, small) << "frame " << frame;
+    ASSERT_EQ(pairSecond, -small) << "frame " << frame;
     highest = std::max(highest, small);
   }
   EXPECT_GT(highest, 9.9f);
