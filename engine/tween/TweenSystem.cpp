@@ -586,10 +586,14 @@ std::size_t TweenSystem::Advance(std::size_t n, const double* now) {
             warm = warm_.data();
             targetsKnownAlive = Object::DeathCount() == checkedDeaths_;
             std::uint16_t& flags = hot[i].flags;
-            list[k] = kNoSlot;
             if ((flags & (kAlive | kChild)) == kAlive) {
-              list[kept++] = i;
+              if (kept != k) {
+                list[kept] = i;
+                list[k] = kNoSlot;
+              }
+              ++kept;
             } else {
+              list[k] = kNoSlot;
               flags &= ~kListed;
               if (!(flags & kAlive)) free_.push_back(i);
             }
