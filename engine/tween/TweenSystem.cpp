@@ -56,17 +56,13 @@ PropertyKind KindOf(const TweenProperty& p) {
 }
 
 // Evaluate() with the common curves inlined; the same arithmetic as Ease.cpp.
+// The default ease is tested first.
 inline float EvaluateFast(Ease ease, float p) {
-  switch (ease) {
-    case Ease::Linear:
-      return p;
-    case Ease::OutQuad:
-      return 1 - (1 - p) * (1 - p);
-    case Ease::InQuad:
-      return p * p;
-    default:
-      return Evaluate(ease, p);
-  }
+  if (ease == Ease::OutQuad) [[likely]]
+    return 1 - (1 - p) * (1 - p);
+  if (ease == Ease::Linear) return p;
+  if (ease == Ease::InQuad) return p * p;
+  return Evaluate(ease, p);
 }
 
 }  // namespace
