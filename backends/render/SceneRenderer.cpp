@@ -13,6 +13,7 @@
 #include "engine/animation/SkinnedMeshRenderer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/fluid/FluidColliders.h"
 #include "engine/fluid/FluidRenderers.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleSystemRenderer.h"
@@ -23,6 +24,7 @@
 #include "render/Figure.h"
 #include "render/FigureLooks.h"
 #include "render/GpuCache.h"
+#include "render/LiquidSurface.h"
 #include "render/Mat4.h"
 #include "render/SceneShaders.h"
 #include "render/Shader.h"
@@ -96,7 +98,6 @@ std::vector<std::string> NamesOf(const engine::Mesh& mesh) {
 constexpr Color kUnsetMaterial{0.93f, 0.91f, 0.87f, 1};
 constexpr Color kPlaceholder{1, 0, 1, 1};
 constexpr float kHeadScale = 1.3f;
-constexpr float kLiquidGrowth = 1.9f;
 constexpr float kLiquidMix = 0.7f;  // how far each particle's colour goes towards the mix
 
 }  // namespace
@@ -124,7 +125,15 @@ struct SceneRenderer::Impl {
     bool glass;
   };
   std::vector<Caster> casters;
-  std::vector<Billboard> particles, fluid;
+  std::vector<Billboard> particles;
+  // The liquid: the particles of the camera's fluid renderers, the cups that hold them, and the
+  // surface over them (LiquidSurface.h), drawn from a buffer of its own.
+  std::vector<LiquidParticle> liquidParticles;
+  std::vector<LiquidVessel> vessels;
+  float liquidRadius = 0;
+  LiquidSurface liquid;
+  GLuint liquidVao = 0, liquidVbo = 0, liquidIbo = 0;
+  std::size_t liquidVertexCapacity = 0, liquidIndexCapacity = 0;
   std::vector<BillboardBatch> batches;
   // The figure whose subtree is being walked: its face follows the head.
   struct FigureContext {
@@ -159,6 +168,11 @@ struct SceneRenderer::Impl {
   }
 
   ~Impl() {
+    if (liquidVao) {
+      glDeleteBuffers(1, &liquidVbo);
+      glDeleteBuffers(1, &liquidIbo);
+      glDeleteVertexArrays(1, &liquidVao);
+    }
     if (batchVao) {
       glDeleteBuffers(1, &batchVbo);
       glDeleteBuffers(1, &batchIbo);
@@ -517,6 +531,9 @@ struct SceneRenderer::Impl {
         if (ps->isActiveAndEnabled() || ps->particleCount() > 0) AddParticles(go, *ps);
       } else if (auto* sr = dynamic_cast<engine::SpriteRenderer*>(comp)) {
         AddSprite(go, *sr, world);
+      } else if (auto* cup = dynamic_cast<engine::FluidColliderCup*>(comp)) {
+        // The glass holds its liquid whether or not the solver still uses the cup.
+        AddVessel(*cup);
       }
     }
     // Skinned meshes after the animator, so that a face on the figure's own object follows it.
@@ -525,9 +542,55 @@ struct SceneRenderer::Impl {
     for (engine::Transform* child : t.children()) Visit(child->gameObject(), world, childFigure);
   }
 
-  // The liquid: every particle of the camera's fluid renderers. Each flavour pours in its own
-  // colour, drawn mostly as the mix of all that is poured, so that the perfume reads as one
-  // liquid coloured by its flavours rather than as beads of several colours.
+  // The inside of a cup: its glass body's when it has one (a child drawn in a see-through
+  // material with a turned mesh), whose section and profile the pool of liquid fills; else the
+  // cylinder the fluid solver keeps its particles in.
+  void AddVessel(const engine::FluidColliderCup& cup) {
+    const engine::Transform& t = cup.transform();
+    const Vec3 scale = t.lossyScale();
+    const float rs = std::max(std::fabs(scale.x), std::fabs(scale.z)), ys = std::fabs(scale.y);
+    const float half = 0.5f * cup.wallThickness * std::min(rs, ys);
+    LiquidVessel v;
+    v.origin = t.position();
+    v.rotation = t.rotation();
+    v.halfX = v.halfZ = cup.radius * rs - half;
+    v.base = half;
+    v.rim = cup.height * ys;
+    for (engine::Transform* child : t.children()) {
+      engine::GameObject& go = child->gameObject();
+      auto filter = go.GetComponent<engine::MeshFilter>();
+      auto renderer = go.GetComponent<engine::MeshRenderer>();
+      if (!go.activeSelf() || !filter || !filter->mesh || !renderer || !renderer->material ||
+          !renderer->material->transparent)
+        continue;
+      const engine::Mesh& m = *filter->mesh;
+      if (MeshShape::Of(m).shape != "lathe" || m.profile.Count() < 2) continue;
+      const Vec3 s = Vec3::Scale(m.size, child->localScale()) * rs;
+      const float height = std::fabs(s.y) * ys / std::max(rs, 1e-6f);
+      const float bottom = child->localPosition().y * ys - height * 0.5f;
+      constexpr float kGlass = 0.0035f;  // the glass's thickness, drawn
+      v.halfX = std::fabs(s.x) * 0.5f - kGlass;
+      v.halfZ = std::fabs(s.z) * 0.5f - kGlass;
+      v.squareness = m.segments >= 3 && m.segments < 8 ? 6.0f : 2.0f;
+      v.base = std::max(v.base, bottom + kGlass);
+      v.profilePoints = 0;
+      for (int i = 0; i < m.profile.Count() && v.profilePoints < LiquidVessel::kMaxProfile; ++i) {
+        const engine::Vec2 p = m.profile[i];
+        // Only the side, where the profile rises: its caps on the axis are the glass's ends.
+        if (p.x < 0.05f) continue;
+        if (v.profilePoints > 0 && !(bottom + p.y * height > v.profile[v.profilePoints - 1].x)) continue;
+        v.profile[v.profilePoints++] = {bottom + p.y * height, p.x};
+      }
+      break;
+    }
+    if (FinitePoint(v.origin) && v.halfX > 0 && v.halfZ > 0 && v.rim > v.base) vessels.push_back(v);
+  }
+
+  static bool FinitePoint(Vec3 p) { return std::isfinite(p.x + p.y + p.z); }
+
+  // The liquid: every particle of the camera's fluid renderers, under one surface. Each flavour
+  // pours in its own colour, drawn mostly as the mix of all that is poured, so that the perfume
+  // reads as one liquid coloured by its flavours rather than as streaks of several colours.
   void AddFluid(const engine::Camera& camera) {
     auto fluidRenderer = camera.GetComponent<engine::CameraFluidRenderer>();
     if (!fluidRenderer || !fluidRenderer->isActiveAndEnabled()) return;
@@ -536,27 +599,74 @@ struct SceneRenderer::Impl {
       const float radius = r->DrawnRadius();
       if (!(radius > 0)) continue;
       const Color c = r->particleColor;
-      for (const Vec3& p : r->Positions()) {
-        if (!std::isfinite(p.x + p.y + p.z)) continue;
-        // Drawn a little larger than they are, so that neighbours merge into one surface.
-        fluid.push_back({p.x, p.y, p.z, radius * 2 * kLiquidGrowth, c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f)});
-      }
+      const std::size_t before = liquidParticles.size();
+      for (const Vec3& p : r->Positions())
+        if (FinitePoint(p)) liquidParticles.push_back({p, {c.r, c.g, c.b, 1}});
+      if (liquidParticles.size() > before) liquidRadius = std::max(liquidRadius, radius);
     }
-    if (fluid.empty()) return;
+    if (liquidParticles.empty()) return;
     double mix[3] = {0, 0, 0};
-    for (const Billboard& b : fluid) {
-      mix[0] += b.r;
-      mix[1] += b.g;
-      mix[2] += b.b;
+    for (const LiquidParticle& p : liquidParticles) {
+      mix[0] += p.color.r;
+      mix[1] += p.color.g;
+      mix[2] += p.color.b;
     }
-    const float n = static_cast<float>(fluid.size());
+    const float n = static_cast<float>(liquidParticles.size());
     const float m[3] = {static_cast<float>(mix[0]) / n, static_cast<float>(mix[1]) / n,
                         static_cast<float>(mix[2]) / n};
-    for (Billboard& b : fluid) {
-      b.r += (m[0] - b.r) * kLiquidMix;
-      b.g += (m[1] - b.g) * kLiquidMix;
-      b.b += (m[2] - b.b) * kLiquidMix;
+    for (LiquidParticle& p : liquidParticles) {
+      p.color.r += (m[0] - p.color.r) * kLiquidMix;
+      p.color.g += (m[1] - p.color.g) * kLiquidMix;
+      p.color.b += (m[2] - p.color.b) * kLiquidMix;
     }
+  }
+
+  void DrawLiquid() {
+    liquid.Build(liquidParticles, liquidRadius, vessels);
+    if (liquid.empty()) return;
+    if (!liquidVao) {
+      glGenVertexArrays(1, &liquidVao);
+      glGenBuffers(1, &liquidVbo);
+      glGenBuffers(1, &liquidIbo);
+      glBindVertexArray(liquidVao);
+      glBindBuffer(GL_ARRAY_BUFFER, liquidVbo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, liquidIbo);
+      const auto stride = static_cast<GLsizei>(sizeof(LiquidVertex));
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(LiquidVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(LiquidVertex, normal)));
+      glDisableVertexAttribArray(2);
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(LiquidVertex, color)));
+    }
+    glBindVertexArray(liquidVao);
+    glBindBuffer(GL_ARRAY_BUFFER, liquidVbo);
+    const auto& vs = liquid.vertices();
+    const auto& is = liquid.indices();
+    if (vs.size() > liquidVertexCapacity) {
+      liquidVertexCapacity = std::max(vs.size(), liquidVertexCapacity * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(liquidVertexCapacity * sizeof(LiquidVertex)), nullptr,
+                   GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vs.size() * sizeof(LiquidVertex)), vs.data());
+    if (is.size() > liquidIndexCapacity) {
+      liquidIndexCapacity = std::max(is.size(), liquidIndexCapacity * 2);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(liquidIndexCapacity * sizeof(std::uint32_t)),
+                   nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(is.size() * sizeof(std::uint32_t)), is.data());
+    const Mat4 identity = Mat4::Identity();
+    glUniformMatrix4fv(mesh.Uniform("uModel"), 1, GL_FALSE, identity.m.data());
+    glUniformMatrix4fv(mesh.Uniform("uNormalMat"), 1, GL_FALSE, identity.m.data());
+    glUniform4f(mesh.Uniform("uColor"), 1, 1, 1, 1);
+    glUniform1i(mesh.Uniform("uMode"), kLiquid);
+    glUniform1f(mesh.Uniform("uRim"), 0);
+    glBindTexture(GL_TEXTURE_2D, textures.White());
+    glVertexAttrib2f(2, 0, 0);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(is.size()), GL_UNSIGNED_INT, nullptr);
   }
 
   // Shadows of things that stand on a surface: on the highest surface beneath their middle.
@@ -641,7 +751,9 @@ struct SceneRenderer::Impl {
     receivers.clear();
     casters.clear();
     particles.clear();
-    fluid.clear();
+    liquidParticles.clear();
+    vessels.clear();
+    liquidRadius = 0;
     batches.clear();
     batchVertices.clear();
     batchIndices.clear();
@@ -715,14 +827,14 @@ struct SceneRenderer::Impl {
     DrawBatch();
     DrawItems(opaque, false);
 
-    // The liquid, as lit spheres writing their own depth.
-    const Vec3 lightView = view.TransformDirection(lightDir).Normalized();
+    // The liquid: its surface, a little see-through, over what stands behind it and under the
+    // glass drawn later.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawLiquid();
     billboard.Use();
     glUniformMatrix4fv(billboard.Uniform("uView"), 1, GL_FALSE, view.m.data());
     glUniformMatrix4fv(billboard.Uniform("uProj"), 1, GL_FALSE, proj.m.data());
-    glUniform3f(billboard.Uniform("uLightView"), lightView.x, lightView.y, lightView.z);
-    glDisable(GL_CULL_FACE);
-    DrawBillboards(fluid.data(), fluid.size(), 2, 0);
 
     // Shadows, then everything see-through, back to front.
     glEnable(GL_BLEND);
@@ -762,7 +874,8 @@ struct SceneRenderer::Impl {
     stats.opaque = static_cast<int>(opaque.size()) + batchParts;
     stats.transparent = static_cast<int>(transparent.size());
     stats.particles = static_cast<int>(particles.size());
-    stats.fluid = static_cast<int>(fluid.size());
+    stats.fluid = static_cast<int>(liquidParticles.size());
+    stats.liquidTriangles = static_cast<int>(liquid.indices().size() / 3);
     stats.shadows = static_cast<int>(blobs.size());
     stats.meshesMade = meshes.EndFrame();
     stats.meshesCached = static_cast<int>(meshes.size());

@@ -12,7 +12,8 @@
 //   - soft contact shadows under whatever stands on a floor, table or shelf, and under figures
 //     and their feet;
 //   - the fluid particles of every particle renderer the main camera's CameraFluidRenderer holds,
-//     as flattened spheres of their colours' mix that merge into one surface;
+//     under one smooth surface in their colours' mix, kept inside the cups that hold them
+//     (LiquidSurface.h), a little see-through;
 //   - transparent things last, back to front: glass (both faces, tinted, with a rim and
 //     highlights), sprite renderers (the fog overlay) and particle systems (camera-facing, fading
 //     at the end of their lives, soft discs or their material's texture; Billboards.h).
@@ -36,6 +37,7 @@ struct SceneStats {
   int faces = 0;
   int particles = 0;  // particle billboards
   int fluid = 0;      // fluid particles
+  int liquidTriangles = 0;  // triangles of the liquid's surface
   int shadows = 0;
   int culled = 0;        // mesh, figure and face parts left out as off screen
   int meshesMade = 0;    // meshes built and uploaded this frame

@@ -34,6 +34,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform vec4 uColor;
+uniform mat4 uModel;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -71,15 +72,36 @@ void main() {
   float ndv = max(dot(n, v), 0.0);
   vec3 col;
   float alpha = base.a;
-  if (uMode == 1) {
+  if (uMode == 4) {
+    // The liquid: wrapped light so that it glows rather than shades, deeper in colour where it
+    // is seen face on (more liquid behind), lighter and more opaque towards its edges, with a
+    // sharp highlight and a soft sheen from the key light.
+    float wrap = clamp((ndl + 0.6) / 1.6, 0.0, 1.0);
+    float fres = pow(1.0 - ndv, 3.0);
+    col = base.rgb * (ambient * 0.55 + uLightColor * (0.45 + 0.6 * wrap));
+    col *= mix(0.86, 1.1, fres);
+    col += uLightColor * (pow(ndh, 120.0) * 1.6 + pow(ndh, 16.0) * 0.12);
+    col += vec3(1.0, 0.95, 0.92) * fres * 0.18;
+    alpha = mix(0.8, 0.97, fres);
+  } else if (uMode == 1) {
     float specular = pow(ndh, 90.0);
     col = base.rgb * (ambient + uLightColor * max((ndl + 0.35) / 1.35, 0.0)) + uLightColor * specular * 1.3;
     float rim = pow(1.0 - ndv, 2.5);
     // A soft vertical streak where the glass turns from the viewer: the shop's light in it.
-    float side = dot(n, uCamRight);
+    // Taken from the normal bent towards the way from the mesh's middle, so that a flat face
+    // shows a narrow streak across it rather than lighting up whole.
+    vec3 radial = vWorld - uModel[3].xyz;
+    radial.y = 0.0;
+    float rl = length(radial);
+    vec3 bent = rl > 1e-5 ? normalize(n + 2.0 * radial / rl) : n;
+    float side = dot(bent, uCamRight);
     float streak = smoothstep(0.28, 0.4, side) * (1.0 - smoothstep(0.48, 0.62, side));
     col += vec3(0.35) * rim + vec3(0.9) * streak * 0.55;
-    alpha = clamp(base.a + rim * 0.4 + specular * 0.7 + streak * 0.35, 0.0, 1.0);
+    // Clear where it is seen through face on, denser towards the edges where the light crosses
+    // more glass (a fresnel edge), so that what it holds shows through.
+    float edge = pow(1.0 - ndv, 2.0);
+    col = mix(col, col * vec3(0.9, 0.95, 1.0), edge * 0.5);
+    alpha = clamp(base.a * (0.5 + 0.8 * edge) + rim * 0.2 + specular * 0.7 + streak * 0.35, 0.0, 1.0);
   } else {
     float specular = smoothstep(0.55, 1.0, pow(ndh, 28.0)) * 0.16;
     col = base.rgb * (ambient * 0.9 + uLightColor * (0.25 + 0.85 * ramp)) + uLightColor * specular;
@@ -112,9 +134,7 @@ void main() {
 }
 )";
 
-// The liquid's spheres are flattened towards the viewer and shaded almost evenly, so that where
-// they overlap their depths (and normals) meet smoothly: together they read as one surface of
-// the perfume's colour, with a soft highlight.
+// Particle billboards: soft discs (mode 0) or their texture (mode 1).
 const char* const kSceneBillboardFs = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -122,25 +142,10 @@ in vec3 vCenter;
 in float vRadius;
 uniform int uMode;
 uniform sampler2D uTex;
-uniform vec3 uLightView;
-uniform mat4 uProj;
 out vec4 fragColor;
 void main() {
   vec2 q = vUv * 2.0 - 1.0;
   float r2 = dot(q, q);
-  if (uMode == 2) {
-    if (r2 > 1.0) discard;
-    float bulge = sqrt(1.0 - r2);
-    vec3 n = normalize(vec3(q.x * 0.5, q.y * 0.5, -bulge - 0.8));
-    float diff = max(dot(n, uLightView), 0.0) * 0.22 + 0.84;
-    vec3 h = normalize(uLightView + vec3(0.0, 0.0, -1.0));
-    float specular = smoothstep(0.8, 1.0, pow(max(dot(n, h), 0.0), 30.0)) * 0.35;
-    vec3 col = vColor.rgb * diff * mix(0.9, 1.04, bulge) + vec3(specular);
-    fragColor = vec4(col, vColor.a);
-    vec4 clip = uProj * vec4(vCenter + vec3(0.0, 0.0, -bulge * vRadius * 0.6), 1.0);
-    gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
-    return;
-  }
   if (uMode == 1) {
     vec4 t = texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
     fragColor = vColor * t;

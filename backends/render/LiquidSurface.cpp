@@ -1,0 +1,379 @@
+#include "render/LiquidSurface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// The twelve edges of a cell as pairs of corners; corner bits are x (1), y (2), z (4).
+constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                               {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
+constexpr int kRelaxPasses = 2;
+constexpr float kRelax = 0.5f;
+
+float Smooth01(float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+float LiquidVessel::WidthAt(float y) const {
+  if (profilePoints <= 0) return 1;
+  if (y <= profile[0].x) return profile[0].y;
+  for (int i = 1; i < profilePoints; ++i)
+    if (y <= profile[i].x) {
+      const Vec2 a = profile[i - 1], b = profile[i];
+      const float t = b.x > a.x ? (y - a.x) / (b.x - a.x) : 1;
+      return a.y + (b.y - a.y) * t;
+    }
+  return profile[profilePoints - 1].y;
+}
+
+float LiquidVessel::InsideWall(Vec3 l) const {
+  const float f = WidthAt(l.y);
+  if (!(halfX > 0) || !(halfZ > 0)) return -1;
+  const float p = std::max(squareness, 1.0f);
+  const float qx = std::fabs(l.x) / halfX, qz = std::fabs(l.z) / halfZ;
+  const float norm = p == 2 ? std::sqrt(qx * qx + qz * qz) : std::pow(std::pow(qx, p) + std::pow(qz, p), 1 / p);
+  return (f - norm) * std::min(halfX, halfZ);
+}
+
+float LiquidVessel::AreaAt(float y) const {
+  const float f = WidthAt(y);
+  // A superellipse's area over its bounding box's: pi / 4 when round, towards 1 when square.
+  const float p = std::max(squareness, 2.0f);
+  const float fill = std::tgamma(1 + 1 / p) * std::tgamma(1 + 1 / p) / std::tgamma(1 + 2 / p);
+  return 4 * halfX * halfZ * f * f * fill;
+}
+
+Vec3 LiquidSurface::Gradient(int x, int y, int z) const {
+  const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, nx_ - 1);
+  const int y0 = std::max(y - 1, 0), y1 = std::min(y + 1, ny_ - 1);
+  const int z0 = std::max(z - 1, 0), z1 = std::min(z + 1, nz_ - 1);
+  return {(density_[Index(x1, y, z)] - density_[Index(x0, y, z)]) / static_cast<float>(std::max(x1 - x0, 1)),
+          (density_[Index(x, y1, z)] - density_[Index(x, y0, z)]) / static_cast<float>(std::max(y1 - y0, 1)),
+          (density_[Index(x, y, z1)] - density_[Index(x, y, z0)]) / static_cast<float>(std::max(z1 - z0, 1))};
+}
+
+void LiquidSurface::Build(const std::vector<LiquidParticle>& particles, float radius,
+                          const std::vector<LiquidVessel>& vessels) {
+  vertices_.clear();
+  indices_.clear();
+  nx_ = ny_ = nz_ = 0;
+  if (particles.empty() || !(radius > 0) || !std::isfinite(radius)) return;
+  work_.clear();
+  for (const LiquidParticle& p : particles)
+    if (Finite(p.position)) work_.push_back(p);
+  // What each vessel holds is a grid of its own (the bottle's small volume); the rest (the
+  // stream, the funnel, drops on the floor) another, split where it spreads too wide.
+  auto first = work_.begin();
+  for (const LiquidVessel& v : vessels) {
+    if (!(v.halfX > 0) || !(v.halfZ > 0) || !(v.rim > v.base)) continue;
+    auto held = std::partition(first, work_.end(), [&](const LiquidParticle& p) {
+      const Vec3 l = v.ToLocal(p.position);
+      return l.y >= v.base && l.y <= v.rim && v.InsideWall(l) >= 0;
+    });
+    if (held != first) BuildGroup(first, held, radius, &v);
+    first = held;
+  }
+  BuildSpread(first, work_.end(), radius);
+}
+
+void LiquidSurface::BuildSpread(Particles first, Particles last, float radius) {
+  if (first == last) return;
+  Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (auto p = first; p != last; ++p) {
+    lo = {std::min(lo.x, p->position.x), std::min(lo.y, p->position.y), std::min(lo.z, p->position.z)};
+    hi = {std::max(hi.x, p->position.x), std::max(hi.y, p->position.y), std::max(hi.z, p->position.z)};
+  }
+  const float pad = 2 * (kReach + kCell) * radius;
+  const Vec3 extent = hi - lo + Vec3{pad, pad, pad};
+  const double cells = static_cast<double>(extent.x) * extent.y * extent.z / std::pow(kCell * radius, 3.0);
+  if (cells > kMaxPoints && last - first > 1) {
+    // Halves along the widest side, at the median.
+    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    const auto mid = first + (last - first) / 2;
+    std::nth_element(first, mid, last, [axis](const LiquidParticle& a, const LiquidParticle& b) {
+      return axis == 0 ? a.position.x < b.position.x : axis == 1 ? a.position.y < b.position.y : a.position.z < b.position.z;
+    });
+    BuildSpread(first, mid, radius);
+    BuildSpread(mid, last, radius);
+    return;
+  }
+  BuildGroup(first, last, radius, nullptr);
+}
+
+void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, const LiquidVessel* vessel) {
+  Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (auto p = first; p != last; ++p) {
+    lo = {std::min(lo.x, p->position.x), std::min(lo.y, p->position.y), std::min(lo.z, p->position.z)};
+    hi = {std::max(hi.x, p->position.x), std::max(hi.y, p->position.y), std::max(hi.z, p->position.z)};
+  }
+
+  // A grid over the particles and a margin of the kernel's reach and a cell, so that its
+  // outermost points are empty and the surface closes; coarser if it would still be too large.
+  const float reach = kReach * radius, reach2 = reach * reach;
+  cell_ = kCell * radius;
+  for (;;) {
+    const float pad = reach + cell_;
+    const Vec3 extent = hi - lo + Vec3{2 * pad, 2 * pad, 2 * pad};
+    const double nx = std::ceil(extent.x / cell_) + 1, ny = std::ceil(extent.y / cell_) + 1,
+                 nz = std::ceil(extent.z / cell_) + 1;
+    if (nx * ny * nz <= kMaxPoints) {
+      nx_ = static_cast<int>(nx);
+      ny_ = static_cast<int>(ny);
+      nz_ = static_cast<int>(nz);
+      origin_ = lo - Vec3{pad, pad, pad};
+      break;
+    }
+    cell_ *= 1.25f;
+  }
+  const std::size_t points = static_cast<std::size_t>(nx_) * ny_ * nz_;
+  density_.assign(points, 0.0f);
+  colour_.assign(points * 3, 0.0f);
+
+  // The particles' kernels: (1 - d^2 / reach^2)^3, smooth and zero at the reach.
+  const float inv = 1.0f / cell_;
+  for (auto it = first; it != last; ++it) {
+    const LiquidParticle& p = *it;
+    const Vec3 g = (p.position - origin_) * inv;
+    const float span = reach * inv;
+    const int x0 = std::max(static_cast<int>(std::ceil(g.x - span)), 0),
+              x1 = std::min(static_cast<int>(std::floor(g.x + span)), nx_ - 1);
+    const int y0 = std::max(static_cast<int>(std::ceil(g.y - span)), 0),
+              y1 = std::min(static_cast<int>(std::floor(g.y + span)), ny_ - 1);
+    const int z0 = std::max(static_cast<int>(std::ceil(g.z - span)), 0),
+              z1 = std::min(static_cast<int>(std::floor(g.z + span)), nz_ - 1);
+    for (int z = z0; z <= z1; ++z) {
+      const float dz = (static_cast<float>(z) - g.z) * cell_;
+      for (int y = y0; y <= y1; ++y) {
+        const float dy = (static_cast<float>(y) - g.y) * cell_;
+        const float dyz = dy * dy + dz * dz;
+        if (dyz >= reach2) continue;
+        for (int x = x0; x <= x1; ++x) {
+          const float dx = (static_cast<float>(x) - g.x) * cell_;
+          const float d2 = dx * dx + dyz;
+          if (d2 >= reach2) continue;
+          const float t = 1 - d2 / reach2;
+          const float w = t * t * t;
+          const int i = Index(x, y, z);
+          density_[i] += w;
+          colour_[3 * i] += w * p.color.r;
+          colour_[3 * i + 1] += w * p.color.g;
+          colour_[3 * i + 2] += w * p.color.b;
+        }
+      }
+    }
+  }
+
+  // Vessels. What a vessel holds settles into a pool with a flat top: its particles' volume
+  // fills the cylinder to a level, rising a little at the wall (a meniscus). Above the level
+  // the particles' own bumps fade out over most of the kernel's reach, so that the top reads
+  // as one surface while drops falling in still show. Below the rim the field fades to
+  // nothing over a cell inside the wall and the base.
+  const float particleVolume = 8 * radius * radius * radius * kPacking;
+  if (vessel) {
+    const LiquidVessel& v = *vessel;
+    int held = 0;
+    float mr = 0, mg = 0, mb = 0;
+    heights_.clear();
+    for (auto it = first; it != last; ++it) {
+      const LiquidParticle& p = *it;
+      const Vec3 l = v.ToLocal(p.position);
+      if (l.y < v.base || l.y > v.rim || v.InsideWall(l) < 0) continue;
+      ++held;
+      heights_.push_back(l.y);
+      mr += p.color.r;
+      mg += p.color.g;
+      mb += p.color.b;
+    }
+    // The level: the section's area summed up from the base until it holds their volume, or
+    // where the most of them lie below if that is higher (a heap in a narrow stream, or a
+    // vessel drawn larger than the particles in it).
+    float level = v.base - 1;
+    if (held > 0) {
+      float volume = static_cast<float>(held) * particleVolume;
+      const float step = 0.25f * cell_;
+      for (level = v.base; level < v.rim && volume > 0; level += step) volume -= v.AreaAt(level + 0.5f * step) * step;
+      auto nth = heights_.begin() + static_cast<std::ptrdiff_t>(heights_.size() * 3 / 4);
+      std::nth_element(heights_.begin(), nth, heights_.end());
+      level = std::min(std::max(level, *nth + radius), v.rim);
+    }
+    const float meniscus = 0.8f * cell_, fade = 0.8f * reach;
+    if (held > 0) {
+      mr /= static_cast<float>(held);
+      mg /= static_cast<float>(held);
+      mb /= static_cast<float>(held);
+    }
+    float widest = v.profilePoints > 0 ? 0.0f : 1.0f;
+    for (int k = 0; k < v.profilePoints; ++k) widest = std::max(widest, v.profile[k].y);
+    const float out = std::max(v.halfX, v.halfZ) * widest + reach + cell_;
+    const float bottom = v.base - reach - cell_;
+    // The grid points the vessel's neighbourhood could touch: its box's corners on the grid.
+    Vec3 blo{1e30f, 1e30f, 1e30f}, bhi{-1e30f, -1e30f, -1e30f};
+    for (int c = 0; c < 8; ++c) {
+      const Vec3 l{(c & 1) ? out : -out, (c & 2) ? v.rim : bottom, (c & 4) ? out : -out};
+      const Vec3 w = v.origin + v.rotation * l;
+      blo = {std::min(blo.x, w.x), std::min(blo.y, w.y), std::min(blo.z, w.z)};
+      bhi = {std::max(bhi.x, w.x), std::max(bhi.y, w.y), std::max(bhi.z, w.z)};
+    }
+    const Vec3 a = (blo - origin_) * inv, b = (bhi - origin_) * inv;
+    const int x0 = std::max(static_cast<int>(std::floor(a.x)), 0), x1 = std::min(static_cast<int>(std::ceil(b.x)), nx_ - 1);
+    const int y0 = std::max(static_cast<int>(std::floor(a.y)), 0), y1 = std::min(static_cast<int>(std::ceil(b.y)), ny_ - 1);
+    const int z0 = std::max(static_cast<int>(std::floor(a.z)), 0), z1 = std::min(static_cast<int>(std::ceil(b.z)), nz_ - 1);
+    for (int z = z0; z <= z1; ++z)
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const Vec3 l = v.ToLocal(origin_ + Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)} * cell_);
+          if (l.y > v.rim || l.y < bottom) continue;
+          const float inside = v.InsideWall(l);
+          if (inside < -(reach + cell_)) continue;
+          const int i = Index(x, y, z);
+          float* rgb = &colour_[3 * i];
+          if (held > 0) {
+            if (l.y > level) {
+              const float keep = 1 - Smooth01((l.y - level) / fade);
+              density_[i] *= keep;
+              rgb[0] *= keep;
+              rgb[1] *= keep;
+              rgb[2] *= keep;
+            }
+            const float top = level + meniscus * Smooth01(1 - inside / (2 * cell_));
+            const float pool = 2 * kIso * Smooth01((top - l.y) * inv + 0.5f);
+            density_[i] += pool;
+            rgb[0] += pool * mr;
+            rgb[1] += pool * mg;
+            rgb[2] += pool * mb;
+          }
+          const float keep = Smooth01(std::min(inside, l.y - v.base) * inv);
+          if (keep >= 1) continue;
+          density_[i] *= keep;
+          rgb[0] *= keep;
+          rgb[1] *= keep;
+          rgb[2] *= keep;
+        }
+  }
+
+  // A vertex in each cell the surface passes through.
+  const std::size_t firstVertex = vertices_.size();
+  const int cx = nx_ - 1, cy = ny_ - 1, cz = nz_ - 1;
+  cellVertex_.assign(static_cast<std::size_t>(cx) * cy * cz, -1);
+  auto cellIndex = [&](int x, int y, int z) { return (z * cy + y) * cx + x; };
+  for (int z = 0; z < cz; ++z)
+    for (int y = 0; y < cy; ++y)
+      for (int x = 0; x < cx; ++x) {
+        float d[8];
+        int inside = 0;
+        for (int c = 0; c < 8; ++c) {
+          d[c] = density_[Index(x + (c & 1), y + ((c >> 1) & 1), z + ((c >> 2) & 1))];
+          inside += d[c] > kIso;
+        }
+        if (inside == 0 || inside == 8) continue;
+        Vec3 sum{};
+        int crossings = 0;
+        for (const auto& e : kEdges) {
+          const float a = d[e[0]], b = d[e[1]];
+          if ((a > kIso) == (b > kIso)) continue;
+          const float t = (kIso - a) / (b - a);
+          const Vec3 pa{static_cast<float>(e[0] & 1), static_cast<float>((e[0] >> 1) & 1), static_cast<float>((e[0] >> 2) & 1)};
+          const Vec3 pb{static_cast<float>(e[1] & 1), static_cast<float>((e[1] >> 1) & 1), static_cast<float>((e[1] >> 2) & 1)};
+          sum += pa + (pb - pa) * t;
+          ++crossings;
+        }
+        const Vec3 f = sum / static_cast<float>(crossings);
+        // Normal and colour: the corners' gradients and colours, weighted trilinearly.
+        Vec3 grad{};
+        float weight = 0, r = 0, g = 0, bl = 0;
+        for (int c = 0; c < 8; ++c) {
+          const int ix = x + (c & 1), iy = y + ((c >> 1) & 1), iz = z + ((c >> 2) & 1);
+          const float w = ((c & 1) ? f.x : 1 - f.x) * (((c >> 1) & 1) ? f.y : 1 - f.y) * (((c >> 2) & 1) ? f.z : 1 - f.z);
+          grad += Gradient(ix, iy, iz) * w;
+          const int i = Index(ix, iy, iz);
+          weight += density_[i] * w;
+          r += colour_[3 * i] * w;
+          g += colour_[3 * i + 1] * w;
+          bl += colour_[3 * i + 2] * w;
+        }
+        const float len = grad.Length();
+        const Vec3 n = len > 1e-12f ? grad * (-1.0f / len) : Vec3{0, 1, 0};
+        const Color col = weight > 1e-9f ? Color{r / weight, g / weight, bl / weight, 1} : Color{1, 1, 1, 1};
+        cellVertex_[cellIndex(x, y, z)] = static_cast<std::int32_t>(vertices_.size());
+        vertices_.push_back({origin_ + (Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)} + f) * cell_, n, col});
+      }
+
+  // Relaxed towards the mean of the face-neighbouring cells' vertices: the beads of a heap of
+  // particles even out into one surface. Each vertex stays a blend of points inside the
+  // vessel, which is convex, so it stays inside too.
+  for (int pass = 0; pass < kRelaxPasses; ++pass) {
+    relaxed_.resize(vertices_.size());
+    for (int z = 0; z < cz; ++z)
+      for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x) {
+          const std::int32_t vi = cellVertex_[cellIndex(x, y, z)];
+          if (vi < 0) continue;
+          Vec3 sum{};
+          int count = 0;
+          const int nb[6][3] = {{x - 1, y, z}, {x + 1, y, z}, {x, y - 1, z}, {x, y + 1, z}, {x, y, z - 1}, {x, y, z + 1}};
+          for (const auto& q : nb) {
+            if (q[0] < 0 || q[1] < 0 || q[2] < 0 || q[0] >= cx || q[1] >= cy || q[2] >= cz) continue;
+            const std::int32_t ni = cellVertex_[cellIndex(q[0], q[1], q[2])];
+            if (ni < 0) continue;
+            sum += vertices_[static_cast<std::size_t>(ni)].position;
+            ++count;
+          }
+          const Vec3 p = vertices_[static_cast<std::size_t>(vi)].position;
+          relaxed_[static_cast<std::size_t>(vi)] = count > 0 ? p + (sum / static_cast<float>(count) - p) * kRelax : p;
+        }
+    for (std::size_t i = firstVertex; i < vertices_.size(); ++i) vertices_[i].position = relaxed_[i];
+  }
+
+  // A quad across each grid edge the surface crosses, joining the four cells around it; its
+  // winding faces away from the side where the field is dense.
+  for (int axis = 0; axis < 3; ++axis) {
+    const int u = (axis + 1) % 3, w = (axis + 2) % 3;  // u x w = axis
+    int p[3];
+    const int n[3] = {nx_, ny_, nz_};
+    for (p[2] = 0; p[2] < nz_; ++p[2])
+      for (p[1] = 0; p[1] < ny_; ++p[1])
+        for (p[0] = 0; p[0] < nx_; ++p[0]) {
+          if (p[axis] >= n[axis] - 1 || p[u] < 1 || p[w] < 1 || p[u] >= n[u] - 1 || p[w] >= n[w] - 1) continue;
+          int q[3] = {p[0], p[1], p[2]};
+          const bool in0 = density_[Index(q[0], q[1], q[2])] > kIso;
+          ++q[axis];
+          const bool in1 = density_[Index(q[0], q[1], q[2])] > kIso;
+          if (in0 == in1) continue;
+          // The four cells, counter-clockwise about the axis: (-1,-1), (0,-1), (0,0), (-1,0) in (u, w).
+          static constexpr int du[4] = {-1, 0, 0, -1}, dw[4] = {-1, -1, 0, 0};
+          std::int32_t v[4];
+          bool ok = true;
+          for (int k = 0; k < 4; ++k) {
+            int c[3] = {p[0], p[1], p[2]};
+            c[u] += du[k];
+            c[w] += dw[k];
+            v[k] = cellVertex_[cellIndex(c[0], c[1], c[2])];
+            ok = ok && v[k] >= 0;
+          }
+          if (!ok) continue;
+          // Counter-clockwise about +axis faces +axis (right-handed); the meshes' front faces
+          // wind the other way, so a surface facing +axis (dense at the lower end) is reversed.
+          const auto a = static_cast<std::uint32_t>(v[0]), b = static_cast<std::uint32_t>(v[1]),
+                     c = static_cast<std::uint32_t>(v[2]), d = static_cast<std::uint32_t>(v[3]);
+          if (in0)
+            indices_.insert(indices_.end(), {a, d, c, a, c, b});
+          else
+            indices_.insert(indices_.end(), {a, b, c, a, c, d});
+        }
+  }
+}
+
+}  // namespace render
