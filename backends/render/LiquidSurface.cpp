@@ -42,16 +42,31 @@ float LiquidVessel::WidthAt(float y) const {
 float LiquidVessel::InsideWall(Vec3 l) const {
   const float f = WidthAt(l.y);
   if (!(halfX > 0) || !(halfZ > 0)) return -1;
-  const float p = std::max(squareness, 1.0f);
   const float qx = std::fabs(l.x) / halfX, qz = std::fabs(l.z) / halfZ;
-  const float norm = p == 2 ? std::sqrt(qx * qx + qz * qz) : std::pow(std::pow(qx, p) + std::pow(qz, p), 1 / p);
+  const float x2 = qx * qx, z2 = qz * qz;
+  float norm;
+  switch (squareness) {
+    case 2: norm = std::sqrt(x2 + z2); break;
+    case 4: norm = std::sqrt(std::sqrt(x2 * x2 + z2 * z2)); break;
+    case 6: norm = std::cbrt(std::sqrt(x2 * x2 * x2 + z2 * z2 * z2)); break;
+    default: {
+      const float p = static_cast<float>(std::max(squareness, 1));
+      norm = std::pow(std::pow(qx, p) + std::pow(qz, p), 1 / p);
+    }
+  }
   return (f - norm) * std::min(halfX, halfZ);
+}
+
+float LiquidVessel::Widest() const {
+  float widest = profilePoints > 0 ? 0.0f : 1.0f;
+  for (int k = 0; k < profilePoints; ++k) widest = std::max(widest, profile[k].y);
+  return widest;
 }
 
 float LiquidVessel::AreaAt(float y) const {
   const float f = WidthAt(y);
   // A superellipse's area over its bounding box's: pi / 4 when round, towards 1 when square.
-  const float p = std::max(squareness, 2.0f);
+  const float p = static_cast<float>(std::max(squareness, 2));
   const float fill = std::tgamma(1 + 1 / p) * std::tgamma(1 + 1 / p) / std::tgamma(1 + 2 / p);
   return 4 * halfX * halfZ * f * f * fill;
 }
@@ -99,7 +114,7 @@ void LiquidSurface::BuildSpread(Particles first, Particles last, float radius) {
   const float pad = 2 * (kReach + kCell) * radius;
   const Vec3 extent = hi - lo + Vec3{pad, pad, pad};
   const double cells = static_cast<double>(extent.x) * extent.y * extent.z / std::pow(kCell * radius, 3.0);
-  if (cells > kMaxPoints && last - first > 1) {
+  if (cells > kSplitPoints && last - first > 1) {
     // Halves along the widest side, at the median.
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     const auto mid = first + (last - first) / 2;
@@ -118,6 +133,46 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
   for (auto p = first; p != last; ++p) {
     lo = {std::min(lo.x, p->position.x), std::min(lo.y, p->position.y), std::min(lo.z, p->position.z)};
     hi = {std::max(hi.x, p->position.x), std::max(hi.y, p->position.y), std::max(hi.z, p->position.z)};
+  }
+
+  // What a vessel holds: how many, their mean colour, and the level they fill it to: the
+  // section's area summed up from the base until it holds their volume, or where the most of
+  // them lie below if that is higher (a heap in a narrow stream, or a vessel drawn larger than
+  // the particles in it).
+  int held = 0;
+  float mr = 0, mg = 0, mb = 0, level = 0;
+  if (vessel) {
+    const LiquidVessel& v = *vessel;
+    heights_.clear();
+    for (auto it = first; it != last; ++it) {
+      const Vec3 l = v.ToLocal(it->position);
+      if (l.y < v.base || l.y > v.rim || v.InsideWall(l) < 0) continue;
+      ++held;
+      heights_.push_back(l.y);
+      mr += it->color.r;
+      mg += it->color.g;
+      mb += it->color.b;
+    }
+    if (held > 0) {
+      mr /= static_cast<float>(held);
+      mg /= static_cast<float>(held);
+      mb /= static_cast<float>(held);
+      float volume = static_cast<float>(held) * 8 * radius * radius * radius * kPacking;
+      const float step = 0.25f * kCell * radius;
+      for (level = v.base; level < v.rim && volume > 0; level += step) volume -= v.AreaAt(level + 0.5f * step) * step;
+      auto nth = heights_.begin() + static_cast<std::ptrdiff_t>(heights_.size() * 3 / 4);
+      std::nth_element(heights_.begin(), nth, heights_.end());
+      level = std::min(std::max(level, *nth + radius), v.rim);
+      // The grid reaches over the whole pool, out to the glass.
+      const float widest = v.Widest();
+      const float top = std::min(level + 2 * kCell * radius, v.rim);
+      for (int c = 0; c < 8; ++c) {
+        const Vec3 w = v.origin + v.rotation * Vec3{(c & 1) ? v.halfX * widest : -v.halfX * widest,
+                                                    (c & 2) ? top : v.base, (c & 4) ? v.halfZ * widest : -v.halfZ * widest};
+        lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+        hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+      }
+    }
   }
 
   // A grid over the particles and a margin of the kernel's reach and a cell, so that its
@@ -181,43 +236,10 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
   // the particles' own bumps fade out over most of the kernel's reach, so that the top reads
   // as one surface while drops falling in still show. Below the rim the field fades to
   // nothing over a cell inside the wall and the base.
-  const float particleVolume = 8 * radius * radius * radius * kPacking;
   if (vessel) {
     const LiquidVessel& v = *vessel;
-    int held = 0;
-    float mr = 0, mg = 0, mb = 0;
-    heights_.clear();
-    for (auto it = first; it != last; ++it) {
-      const LiquidParticle& p = *it;
-      const Vec3 l = v.ToLocal(p.position);
-      if (l.y < v.base || l.y > v.rim || v.InsideWall(l) < 0) continue;
-      ++held;
-      heights_.push_back(l.y);
-      mr += p.color.r;
-      mg += p.color.g;
-      mb += p.color.b;
-    }
-    // The level: the section's area summed up from the base until it holds their volume, or
-    // where the most of them lie below if that is higher (a heap in a narrow stream, or a
-    // vessel drawn larger than the particles in it).
-    float level = v.base - 1;
-    if (held > 0) {
-      float volume = static_cast<float>(held) * particleVolume;
-      const float step = 0.25f * cell_;
-      for (level = v.base; level < v.rim && volume > 0; level += step) volume -= v.AreaAt(level + 0.5f * step) * step;
-      auto nth = heights_.begin() + static_cast<std::ptrdiff_t>(heights_.size() * 3 / 4);
-      std::nth_element(heights_.begin(), nth, heights_.end());
-      level = std::min(std::max(level, *nth + radius), v.rim);
-    }
     const float meniscus = 0.8f * cell_, fade = 0.8f * reach;
-    if (held > 0) {
-      mr /= static_cast<float>(held);
-      mg /= static_cast<float>(held);
-      mb /= static_cast<float>(held);
-    }
-    float widest = v.profilePoints > 0 ? 0.0f : 1.0f;
-    for (int k = 0; k < v.profilePoints; ++k) widest = std::max(widest, v.profile[k].y);
-    const float out = std::max(v.halfX, v.halfZ) * widest + reach + cell_;
+    const float out = std::max(v.halfX, v.halfZ) * v.Widest() + reach + cell_;
     const float bottom = v.base - reach - cell_;
     // The grid points the vessel's neighbourhood could touch: its box's corners on the grid.
     Vec3 blo{1e30f, 1e30f, 1e30f}, bhi{-1e30f, -1e30f, -1e30f};
@@ -266,6 +288,7 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
 
   // A vertex in each cell the surface passes through.
   const std::size_t firstVertex = vertices_.size();
+  vertexCell_.clear();
   const int cx = nx_ - 1, cy = ny_ - 1, cz = nz_ - 1;
   cellVertex_.assign(static_cast<std::size_t>(cx) * cy * cz, -1);
   auto cellIndex = [&](int x, int y, int z) { return (z * cy + y) * cx + x; };
@@ -307,8 +330,40 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
         const float len = grad.Length();
         const Vec3 n = len > 1e-12f ? grad * (-1.0f / len) : Vec3{0, 1, 0};
         const Color col = weight > 1e-9f ? Color{r / weight, g / weight, bl / weight, 1} : Color{1, 1, 1, 1};
-        cellVertex_[cellIndex(x, y, z)] = static_cast<std::int32_t>(vertices_.size());
+        const auto self = static_cast<std::uint32_t>(vertices_.size());
+        cellVertex_[cellIndex(x, y, z)] = static_cast<std::int32_t>(self);
+        vertexCell_.push_back(cellIndex(x, y, z));
         vertices_.push_back({origin_ + (Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)} + f) * cell_, n, col});
+
+        // A quad across each of the three grid edges from this cell's lowest corner that the
+        // surface crosses, joining the four cells around the edge (this one and three made
+        // before it); it faces away from the dense end.
+        const int c[3] = {x, y, z};
+        for (int axis = 0; axis < 3; ++axis) {
+          const int u = (axis + 1) % 3, w = (axis + 2) % 3;  // u x w = axis
+          if (c[u] < 1 || c[w] < 1) continue;
+          const bool in0 = d[0] > kIso, in1 = d[1 << axis] > kIso;
+          if (in0 == in1) continue;
+          // The four cells, counter-clockwise about the axis: (-1,-1), (0,-1), (0,0), (-1,0) in (u, w).
+          static constexpr int du[4] = {-1, 0, 0, -1}, dw[4] = {-1, -1, 0, 0};
+          std::uint32_t v[4];
+          bool ok = true;
+          for (int k = 0; k < 4 && ok; ++k) {
+            int q[3] = {x, y, z};
+            q[u] += du[k];
+            q[w] += dw[k];
+            const std::int32_t vi = cellVertex_[cellIndex(q[0], q[1], q[2])];
+            ok = vi >= 0;
+            v[k] = static_cast<std::uint32_t>(vi);
+          }
+          if (!ok) continue;
+          // Counter-clockwise about +axis faces +axis (right-handed); the meshes' front faces
+          // wind the other way, so a surface facing +axis (dense at the lower end) is reversed.
+          if (in0)
+            indices_.insert(indices_.end(), {v[0], v[3], v[2], v[0], v[2], v[1]});
+          else
+            indices_.insert(indices_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+        }
       }
 
   // Relaxed towards the mean of the face-neighbouring cells' vertices: the beads of a heap of
@@ -316,64 +371,30 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
   // vessel, which is convex, so it stays inside too.
   for (int pass = 0; pass < kRelaxPasses; ++pass) {
     relaxed_.resize(vertices_.size());
-    for (int z = 0; z < cz; ++z)
-      for (int y = 0; y < cy; ++y)
-        for (int x = 0; x < cx; ++x) {
-          const std::int32_t vi = cellVertex_[cellIndex(x, y, z)];
-          if (vi < 0) continue;
-          Vec3 sum{};
-          int count = 0;
-          const int nb[6][3] = {{x - 1, y, z}, {x + 1, y, z}, {x, y - 1, z}, {x, y + 1, z}, {x, y, z - 1}, {x, y, z + 1}};
-          for (const auto& q : nb) {
-            if (q[0] < 0 || q[1] < 0 || q[2] < 0 || q[0] >= cx || q[1] >= cy || q[2] >= cz) continue;
-            const std::int32_t ni = cellVertex_[cellIndex(q[0], q[1], q[2])];
-            if (ni < 0) continue;
-            sum += vertices_[static_cast<std::size_t>(ni)].position;
-            ++count;
-          }
-          const Vec3 p = vertices_[static_cast<std::size_t>(vi)].position;
-          relaxed_[static_cast<std::size_t>(vi)] = count > 0 ? p + (sum / static_cast<float>(count) - p) * kRelax : p;
-        }
+    for (std::size_t vi = firstVertex; vi < vertices_.size(); ++vi) {
+      const int ci = vertexCell_[vi - firstVertex];
+      const int x = ci % cx, y = (ci / cx) % cy, z = ci / (cx * cy);
+      Vec3 sum{};
+      int count = 0;
+      auto add = [&](bool inGrid, int neighbour) {
+        if (!inGrid) return;
+        const std::int32_t ni = cellVertex_[static_cast<std::size_t>(neighbour)];
+        if (ni < 0) return;
+        sum += vertices_[static_cast<std::size_t>(ni)].position;
+        ++count;
+      };
+      add(x > 0, ci - 1);
+      add(x + 1 < cx, ci + 1);
+      add(y > 0, ci - cx);
+      add(y + 1 < cy, ci + cx);
+      add(z > 0, ci - cx * cy);
+      add(z + 1 < cz, ci + cx * cy);
+      const Vec3 p = vertices_[vi].position;
+      relaxed_[vi] = count > 0 ? p + (sum / static_cast<float>(count) - p) * kRelax : p;
+    }
     for (std::size_t i = firstVertex; i < vertices_.size(); ++i) vertices_[i].position = relaxed_[i];
   }
 
-  // A quad across each grid edge the surface crosses, joining the four cells around it; its
-  // winding faces away from the side where the field is dense.
-  for (int axis = 0; axis < 3; ++axis) {
-    const int u = (axis + 1) % 3, w = (axis + 2) % 3;  // u x w = axis
-    int p[3];
-    const int n[3] = {nx_, ny_, nz_};
-    for (p[2] = 0; p[2] < nz_; ++p[2])
-      for (p[1] = 0; p[1] < ny_; ++p[1])
-        for (p[0] = 0; p[0] < nx_; ++p[0]) {
-          if (p[axis] >= n[axis] - 1 || p[u] < 1 || p[w] < 1 || p[u] >= n[u] - 1 || p[w] >= n[w] - 1) continue;
-          int q[3] = {p[0], p[1], p[2]};
-          const bool in0 = density_[Index(q[0], q[1], q[2])] > kIso;
-          ++q[axis];
-          const bool in1 = density_[Index(q[0], q[1], q[2])] > kIso;
-          if (in0 == in1) continue;
-          // The four cells, counter-clockwise about the axis: (-1,-1), (0,-1), (0,0), (-1,0) in (u, w).
-          static constexpr int du[4] = {-1, 0, 0, -1}, dw[4] = {-1, -1, 0, 0};
-          std::int32_t v[4];
-          bool ok = true;
-          for (int k = 0; k < 4; ++k) {
-            int c[3] = {p[0], p[1], p[2]};
-            c[u] += du[k];
-            c[w] += dw[k];
-            v[k] = cellVertex_[cellIndex(c[0], c[1], c[2])];
-            ok = ok && v[k] >= 0;
-          }
-          if (!ok) continue;
-          // Counter-clockwise about +axis faces +axis (right-handed); the meshes' front faces
-          // wind the other way, so a surface facing +axis (dense at the lower end) is reversed.
-          const auto a = static_cast<std::uint32_t>(v[0]), b = static_cast<std::uint32_t>(v[1]),
-                     c = static_cast<std::uint32_t>(v[2]), d = static_cast<std::uint32_t>(v[3]);
-          if (in0)
-            indices_.insert(indices_.end(), {a, d, c, a, c, b});
-          else
-            indices_.insert(indices_.end(), {a, b, c, a, c, d});
-        }
-  }
 }
 
 }  // namespace render

@@ -32,14 +32,14 @@ struct LiquidParticle {
 
 // The inside of a vessel in its own frame (origin on the axis, +Y up the axis), from `base` to
 // `rim` along the axis. Its section is a rounded shape of half widths `halfX` by `halfZ`: round
-// for a `squareness` of 2, a square with rounded corners for larger ones (the exponent of the
-// section's norm); up the axis the half widths follow `profile` (points of height and width
+// for a `squareness` of 2, a square with rounded corners for larger even numbers (the exponent
+// of the section's norm); up the axis the half widths follow `profile` (points of height and width
 // fraction, heights rising; none: straight sides).
 struct LiquidVessel {
   engine::Vec3 origin;
   engine::Quat rotation;
   float halfX = 0, halfZ = 0, base = 0, rim = 0;
-  float squareness = 2;
+  int squareness = 2;
   static constexpr int kMaxProfile = 16;
   engine::Vec2 profile[kMaxProfile] = {};
   int profilePoints = 0;
@@ -50,6 +50,8 @@ struct LiquidVessel {
   // How far a point of the vessel's frame lies inside its side wall (negative outside), roughly
   // in metres; the base and rim are not counted.
   float InsideWall(engine::Vec3 local) const;
+  // The largest width fraction.
+  float Widest() const;
   // The section's area at a height.
   float AreaAt(float y) const;
 };
@@ -66,7 +68,8 @@ class LiquidSurface {
   static constexpr float kCell = 0.75f;  // grid step, in particle radii
   // A settled particle's share of a pool's volume, in cubes of its diameter.
   static constexpr float kPacking = 1.6f;
-  static constexpr int kMaxPoints = 96 * 96 * 96;  // the grid coarsens beyond this
+  static constexpr int kMaxPoints = 96 * 96 * 96;  // a grid coarsens beyond this
+  static constexpr int kSplitPoints = 40000;       // particles spread wider split into groups
 
   // Builds the surface of `particles` of `radius` (those not finite are left out), kept inside
   // `vessels`. An empty list, a radius of zero or below, or one that is not a number, gives an
@@ -92,6 +95,7 @@ class LiquidSurface {
   std::vector<float> density_;
   std::vector<float> colour_;  // r, g, b per grid point, weighted by the kernel
   std::vector<std::int32_t> cellVertex_;
+  std::vector<int> vertexCell_;  // the cell of each of a group's vertices
   std::vector<engine::Vec3> relaxed_;
   std::vector<float> heights_;
   std::vector<LiquidParticle> work_;

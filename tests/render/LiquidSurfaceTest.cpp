@@ -32,7 +32,9 @@ double WindingVolume(const LiquidSurface& s) {
   return v;
 }
 
-// Every edge is shared by exactly two triangles, once each way: the surface is closed.
+// Every edge is crossed as often one way as the other: the surface is closed, without holes or
+// triangles turned inside out. (Where two sheets of the surface touch in one cell, an edge may
+// be shared by two pairs of triangles.)
 bool Closed(const LiquidSurface& s) {
   std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
   const auto& is = s.indices();
@@ -40,7 +42,7 @@ bool Closed(const LiquidSurface& s) {
     for (int k = 0; k < 3; ++k) ++edges[{is[t + k], is[t + (k + 1) % 3]}];
   for (const auto& [e, n] : edges) {
     auto back = edges.find({e.second, e.first});
-    if (n != 1 || back == edges.end() || back->second != 1) return false;
+    if (back == edges.end() || back->second != n) return false;
   }
   return !edges.empty();
 }
@@ -106,7 +108,7 @@ TEST(LiquidSurface, WhatACupHoldsIsAPoolInsideItsWallWithAFlatTop) {
   cup.halfZ = 0.02f;
   cup.base = 0.003f;
   cup.rim = 0.12f;
-  cup.squareness = 6;
+  cup.squareness = 4;
   const struct {
     const char* what;
     engine::Quat rotation;
