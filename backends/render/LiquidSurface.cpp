@@ -233,12 +233,12 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
 
   // Vessels. What a vessel holds settles into a pool with a flat top: its particles' volume
   // fills the cylinder to a level, rising a little at the wall (a meniscus). Above the level
-  // the particles' own bumps fade out over most of the kernel's reach, so that the top reads
+  // the particles' own bumps fade out over half the kernel's reach, so that the top reads
   // as one surface while drops falling in still show. Below the rim the field fades to
   // nothing over a cell inside the wall and the base.
   if (vessel) {
     const LiquidVessel& v = *vessel;
-    const float meniscus = 0.8f * cell_, fade = 0.8f * reach;
+    const float meniscus = 0.8f * cell_, fade = 0.6f * reach, fadeFrom = level - 0.5f * cell_;
     const float out = std::max(v.halfX, v.halfZ) * v.Widest() + reach + cell_;
     const float bottom = v.base - reach - cell_;
     // The grid points the vessel's neighbourhood could touch: its box's corners on the grid.
@@ -263,8 +263,8 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
           const int i = Index(x, y, z);
           float* rgb = &colour_[3 * i];
           if (held > 0) {
-            if (l.y > level) {
-              const float keep = 1 - Smooth01((l.y - level) / fade);
+            if (l.y > fadeFrom) {
+              const float keep = 1 - Smooth01((l.y - fadeFrom) / fade);
               density_[i] *= keep;
               rgb[0] *= keep;
               rgb[1] *= keep;

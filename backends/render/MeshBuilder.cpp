@@ -32,11 +32,6 @@ std::uint32_t Add(MeshData& m, Vec3 p, Vec3 n, Vec2 uv) {
   return static_cast<std::uint32_t>(m.vertices.size() - 1);
 }
 
-// A point on a ring: angle 0 is +Z, turning towards +X.
-Vec3 Ring(float angle, float radius, float y) {
-  return {std::sin(angle) * radius, y, std::cos(angle) * radius};
-}
-
 // Repeats of a texture across an extent: once for small things, once a metre for large ones.
 float Repeat(float extent) { return std::max(1.0f, std::round(std::fabs(extent))); }
 
@@ -62,42 +57,75 @@ void Box(MeshData& m, Vec3 size) {
   }
 }
 
+// A point of a section across Y, at radius 1: where it is (x across X, y across Z), its outward
+// normal there and its texture column.
+struct SectionPoint {
+  Vec2 at, normal;
+  float u;
+};
+
+// The section a round shape is turned with: a circle of `sides` steps; below kFlatSidesBelow, a
+// polygon whose flats sit at radius 1 (each flat with its own normal), its corners rounded by
+// arcs of `bevel` (a fraction of the radius) when that is above zero. Angle 0 is +Z, turning
+// towards +X.
+std::vector<SectionPoint> Section(int sides, float bevel) {
+  std::vector<SectionPoint> out;
+  const float step = 2.0f * engine::kPi / static_cast<float>(sides);
+  auto dir = [](float a) { return Vec2{std::sin(a), std::cos(a)}; };
+  if (sides >= kFlatSidesBelow) {
+    for (int s = 0; s <= sides; ++s) {
+      const float a = step * static_cast<float>(s);
+      out.push_back({dir(a), dir(a), static_cast<float>(s) / static_cast<float>(sides)});
+    }
+    return out;
+  }
+  // Rotated by half a side so that a square section is aligned with the axes: the corners lie
+  // at (k + 0.5) steps round on the circumscribed circle, the sides face whole steps round. Each
+  // corner is an arc about the corner pulled in by the bevel, its normal turning from the side
+  // before to the side after (two points in one place when sharp); the sides join the arcs.
+  const float b = std::clamp(std::isfinite(bevel) ? bevel : 0.0f, 0.0f, 1.0f);
+  const float corner = 1.0f / std::cos(step * 0.5f);
+  const int arc = b > 0 ? 4 : 1;  // steps across each corner
+  for (int k = 0; k < sides; ++k) {
+    const float ck = step * (static_cast<float>(k) + 0.5f);
+    const Vec2 c = dir(ck) * ((1 - b) * corner);
+    for (int i = 0; i <= arc; ++i) {
+      const float phi = ck - step * 0.5f + step * static_cast<float>(i) / static_cast<float>(arc);
+      out.push_back({b > 0 ? c + dir(phi) * b : dir(ck) * corner, dir(phi), 0});
+    }
+  }
+  for (std::size_t i = 0; i < out.size(); ++i) out[i].u = static_cast<float>(i) / static_cast<float>(out.size());
+  return out;
+}
+
 // A surface of revolution about Y: `points` are (radius, y) in metres, the radius stretched by
 // `rx` across X and `rz` across Z; `normals` are the profile's outward normals (radial, y), two
-// per segment (its lower and upper end). Flat-sided polygons circumscribe the circle, so their
-// sides sit at the radius.
+// per segment (its lower and upper end). The section (above) is scaled by each point's radius.
 void Revolve(MeshData& m, const std::vector<Vec2>& points, const std::vector<Vec2>& normals, float rx,
-             float rz, int sides, float totalV) {
+             float rz, int sides, float totalV, float bevel = 0) {
+  const std::vector<SectionPoint> section = Section(sides, bevel);
   const bool flat = sides < kFlatSidesBelow;
-  const float step = 2.0f * engine::kPi / static_cast<float>(sides);
-  // Rotate flat-sided shapes by half a side so that a square section is aligned with the axes.
-  const float offset = flat ? step * 0.5f : 0.0f;
-  const float grow = flat ? 1.0f / std::cos(step * 0.5f) : 1.0f;
   float v0 = 0;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     const Vec2 p0 = points[i], p1 = points[i + 1];
     const float len = std::hypot(p1.x - p0.x, p1.y - p0.y);
     if (len < 1e-9f) continue;
     const float v1 = v0 + len / std::max(totalV, 1e-6f);
-    for (int s = 0; s < sides; ++s) {
-      const float a0 = offset + step * static_cast<float>(s), a1 = a0 + step;
-      const float am = (a0 + a1) * 0.5f;
-      auto pos = [&](Vec2 p, float a) {
-        Vec3 r = Ring(a, p.x * grow, p.y);
-        return Vec3{r.x * rx, r.y, r.z * rz};
-      };
-      auto nor = [&](Vec2 n, float a) {
-        // Normals of a surface scaled by (rx, 1, rz) scale by the inverse.
-        Vec3 r = Ring(a, n.x, n.y);
-        return Vec3{r.x / std::max(rx, 1e-6f), r.y, r.z / std::max(rz, 1e-6f)};
-      };
-      const float u0 = static_cast<float>(s) / static_cast<float>(sides);
-      const float u1 = static_cast<float>(s + 1) / static_cast<float>(sides);
-      const float na0 = flat ? am : a0, na1 = flat ? am : a1;
-      const std::uint32_t a = Add(m, pos(p0, a0), nor(normals[2 * i], na0), {u0, 1 - v0});
-      const std::uint32_t b = Add(m, pos(p0, a1), nor(normals[2 * i], na1), {u1, 1 - v0});
-      const std::uint32_t c = Add(m, pos(p1, a1), nor(normals[2 * i + 1], na1), {u1, 1 - v1});
-      const std::uint32_t d = Add(m, pos(p1, a0), nor(normals[2 * i + 1], na0), {u0, 1 - v1});
+    auto pos = [&](Vec2 p, const SectionPoint& q) { return Vec3{q.at.x * p.x * rx, p.y, q.at.y * p.x * rz}; };
+    auto nor = [&](Vec2 n, const SectionPoint& q) {
+      // Normals of a surface scaled by (rx, 1, rz) scale by the inverse.
+      return Vec3{q.normal.x * n.x / std::max(rx, 1e-6f), n.y, q.normal.y * n.x / std::max(rz, 1e-6f)};
+    };
+    for (std::size_t s = 0; s + 1 < section.size() + (flat ? 1 : 0); ++s) {
+      const SectionPoint& q0 = section[s];
+      const SectionPoint& q1 = section[(s + 1) % section.size()];
+      // Across a sharp corner the two points are the same place with two normals: no face.
+      if (flat && std::fabs(q0.at.x - q1.at.x) + std::fabs(q0.at.y - q1.at.y) < 1e-7f) continue;
+      const float u1 = q1.u < q0.u ? 1.0f : q1.u;
+      const std::uint32_t a = Add(m, pos(p0, q0), nor(normals[2 * i], q0), {q0.u, 1 - v0});
+      const std::uint32_t b = Add(m, pos(p0, q1), nor(normals[2 * i], q1), {u1, 1 - v0});
+      const std::uint32_t c = Add(m, pos(p1, q1), nor(normals[2 * i + 1], q1), {u1, 1 - v1});
+      const std::uint32_t d = Add(m, pos(p1, q0), nor(normals[2 * i + 1], q0), {q0.u, 1 - v1});
       AddQuad(m, a, b, c, d);
     }
     v0 = v1;
@@ -129,7 +157,7 @@ std::vector<Vec2> ProfileNormals(const std::vector<Vec2>& pts) {
   return out;
 }
 
-void Lathe(MeshData& m, const std::vector<Vec2>& profile, Vec3 size, int sides) {
+void Lathe(MeshData& m, const std::vector<Vec2>& profile, Vec3 size, int sides, float bevel) {
   // Fractions to metres about the centre: radius 1 is half the width, height 0..1 the full size.
   std::vector<Vec2> pts;
   pts.reserve(profile.size());
@@ -146,7 +174,7 @@ void Lathe(MeshData& m, const std::vector<Vec2>& profile, Vec3 size, int sides) 
     total += std::hypot(scaled[i + 1].x - scaled[i].x, scaled[i + 1].y - scaled[i].y);
   // Revolve in x-scaled metres; Z keeps its own ratio.
   const float rz = size.x > 1e-9f ? size.z / size.x : 1.0f;
-  Revolve(m, scaled, normals, 1.0f, rz, sides, total);
+  Revolve(m, scaled, normals, 1.0f, rz, sides, total, bevel);
   m.doubleSided = pts.front().x > 1e-6f || pts.back().x > 1e-6f;
 }
 
@@ -202,6 +230,7 @@ MeshShape MeshShape::Of(const engine::Mesh& mesh) {
   s.size = {finite(mesh.size.x), finite(mesh.size.y), finite(mesh.size.z)};
   for (int i = 0; i < mesh.profile.Count(); ++i) s.profile.push_back(mesh.profile[i]);
   s.segments = mesh.segments;
+  s.bevel = std::isfinite(mesh.bevel) ? std::clamp(mesh.bevel, 0.0f, 1.0f) : 0.0f;
   return s;
 }
 
@@ -213,6 +242,7 @@ bool MeshShape::Known() const {
 std::string MeshShape::Key() const {
   std::ostringstream k;
   k << shape << ':' << size.x << ',' << size.y << ',' << size.z << ':' << segments;
+  if (bevel > 0) k << 'b' << bevel;
   for (Vec2 p : profile) k << ';' << p.x << ',' << p.y;
   return k.str();
 }
@@ -227,7 +257,7 @@ MeshData BuildMesh(const MeshShape& s) {
     float total = 0;
     for (std::size_t i = 0; i + 1 < pts.size(); ++i)
       total += std::hypot(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y);
-    Revolve(m, pts, ProfileNormals(pts), 1.0f, rz, sides, total);
+    Revolve(m, pts, ProfileNormals(pts), 1.0f, rz, sides, total, s.bevel);
   };
   if (s.shape == "sphere") {
     // An ellipsoid of the size: a unit profile scaled by the half height.
@@ -255,7 +285,7 @@ MeshData BuildMesh(const MeshShape& s) {
   } else if (s.shape == "cone") {
     revolve({{0, -hy}, {rx, -hy}, {0, hy}});
   } else if (s.shape == "lathe") {
-    Lathe(m, s.profile.size() >= 2 ? s.profile : DefaultLatheProfile(), size, sides);
+    Lathe(m, s.profile.size() >= 2 ? s.profile : DefaultLatheProfile(), size, sides, s.bevel);
   } else {
     Box(m, size);
   }

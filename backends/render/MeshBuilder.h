@@ -32,6 +32,7 @@ struct MeshShape {
   engine::Vec3 size = engine::Vec3::One();
   std::vector<engine::Vec2> profile;
   int segments = 0;
+  float bevel = 0;  // corner rounding of a flat-sided section, 0 to 1
 
   static MeshShape Of(const engine::Mesh& mesh);
   // A key that is equal for equal shapes, for caches.

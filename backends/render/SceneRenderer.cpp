@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <set>
 #include <vector>
@@ -572,7 +571,8 @@ struct SceneRenderer::Impl {
       constexpr float kGlass = 0.0035f;  // the glass's thickness, drawn
       v.halfX = std::fabs(s.x) * 0.5f - kGlass;
       v.halfZ = std::fabs(s.z) * 0.5f - kGlass;
-      v.squareness = m.segments >= 3 && m.segments < 8 ? 4 : 2;
+      // A square bottle holds a square pool, its corners as round as the glass's.
+      v.squareness = m.segments >= 3 && m.segments < 8 ? (m.bevel > 0 ? 4 : 6) : 2;
       v.base = std::max(v.base, bottom + kGlass);
       v.profilePoints = 0;
       for (int i = 0; i < m.profile.Count() && v.profilePoints < LiquidVessel::kMaxProfile; ++i) {
@@ -832,7 +832,7 @@ struct SceneRenderer::Impl {
     // glass drawn later.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (!getenv("NOLIQ")) DrawLiquid();
+    DrawLiquid();
     billboard.Use();
     glUniformMatrix4fv(billboard.Uniform("uView"), 1, GL_FALSE, view.m.data());
     glUniformMatrix4fv(billboard.Uniform("uProj"), 1, GL_FALSE, proj.m.data());

@@ -41,7 +41,9 @@ class Sprite : public Record {
 // `profile` about the Y axis: each point is [radius, height], the radius a fraction of the half
 // width (size.x / 2 across X, size.z / 2 across Z) and the height a fraction of size.y from the
 // bottom (0) to the top (1), in order from bottom to top. `segments` is how many sides a round
-// shape has around Y (0: smooth; 4 gives a square section, 8 a faceted one).
+// shape has around Y (0: smooth; 4 gives a square section, 8 a faceted one); `bevel` rounds the
+// corners of such a flat-sided section, the corner's radius a fraction of the half width (0:
+// sharp corners).
 // A face mesh also says how many blend shapes it has (a SkinnedMeshRenderer holds their
 // weights), optionally with a name for each.
 class Mesh : public Record {
@@ -50,6 +52,7 @@ class Mesh : public Record {
   Vec3 size = Vec3::One();
   List<Vec2> profile;
   int segments = 0;
+  float bevel = 0;
   int blendShapeCount = 0;
   List<std::string> blendShapeNames;
   void VisitFields(FieldVisitor& v) override {
@@ -57,6 +60,7 @@ class Mesh : public Record {
     v("size", size);
     v("profile", profile);
     v("segments", segments);
+    v("bevel", bevel);
     v("blendShapeCount", blendShapeCount);
     v("blendShapeNames", blendShapeNames);
   }

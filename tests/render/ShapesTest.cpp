@@ -111,6 +111,27 @@ TEST(Meshes, FlatSidedLathesAreSquareAndOpenProfilesShowTheirInside) {
       render::BuildMesh(Shape("lathe", {0.1f, 0.2f, 0.06f}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4));
   EXPECT_NEAR(square.boundsMax.x, 0.05f, 1e-4);
   EXPECT_NEAR(square.boundsMax.z, 0.03f, 1e-4);
+  // Rounded corners (a bevel): the flats stay at the half width and depth, the corners come in,
+  // and the normals turn smoothly round them.
+  render::MeshShape bevelled = Shape("lathe", {0.1f, 0.2f, 0.06f}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4);
+  bevelled.bevel = 0.4f;
+  render::MeshData rounded = render::BuildMesh(bevelled);
+  EXPECT_NEAR(rounded.boundsMax.x, 0.05f, 1e-4);
+  EXPECT_NEAR(rounded.boundsMax.z, 0.03f, 1e-4);
+  auto cornerReach = [](const render::MeshData& m) {
+    float reach = 0;
+    for (const render::Vertex& v : m.vertices)
+      reach = std::max(reach, std::fabs(v.position.x) / 0.05f + std::fabs(v.position.z) / 0.03f);
+    return reach;
+  };
+  EXPECT_NEAR(cornerReach(square), 2, 1e-3);
+  EXPECT_NEAR(cornerReach(rounded), 2 * (0.6f + 0.4f * std::sqrt(0.5f)), 1e-3);
+  for (std::size_t i = 0; i < rounded.vertices.size(); ++i)
+    for (std::size_t j = i + 1; j < rounded.vertices.size(); ++j)
+      if ((rounded.vertices[i].position - rounded.vertices[j].position).Length() < 1e-6f &&
+          std::fabs(rounded.vertices[i].normal.y) < 0.5f && std::fabs(rounded.vertices[j].normal.y) < 0.5f) {
+        EXPECT_GT(Vec3::Dot(rounded.vertices[i].normal, rounded.vertices[j].normal), 0.99f) << "a crease on the side";
+      }
   // A funnel: open at both ends.
   render::MeshData funnel = render::BuildMesh(Shape("lathe", {0.16f, 0.16f, 0.16f}, {{0.15f, 0}, {1, 1}}));
   EXPECT_TRUE(funnel.doubleSided);
