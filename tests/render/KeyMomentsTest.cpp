@@ -114,6 +114,7 @@ class KeyMoments : public ::testing::Test {
       EXPECT_GE(c.stats.shadows, 2) << "under the customer and what stands on the table";
       if (moments[i].fluid) {
         EXPECT_GT(c.stats.fluid, 10) << "the poured liquid";
+        EXPECT_GT(c.stats.liquidTriangles, 100) << "the liquid's surface over its particles";
       }
       if (moments[i].particles) {
         EXPECT_GT(c.stats.particles, 5) << "the particles of the moment";
