@@ -146,7 +146,7 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
     heights_.clear();
     for (auto it = first; it != last; ++it) {
       const Vec3 l = v.ToLocal(it->position);
-      if (l.y < v.base || l.y > v.rim || v.InsideWall(l) < 0) continue;
+      if (it->weight < 1 || l.y < v.base || l.y > v.rim || v.InsideWall(l) < 0) continue;
       ++held;
       heights_.push_back(l.y);
       mr += it->color.r;
@@ -220,7 +220,7 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
           const float d2 = dx * dx + dyz;
           if (d2 >= reach2) continue;
           const float t = 1 - d2 / reach2;
-          const float w = t * t * t;
+          const float w = t * t * t * p.weight;
           const int i = Index(x, y, z);
           density_[i] += w;
           colour_[3 * i] += w * p.color.r;

@@ -28,6 +28,9 @@ namespace render {
 struct LiquidParticle {
   engine::Vec3 position;
   engine::Color color;
+  // How much it adds to the field. Below 1: a sample drawn along a moving drop's path (so that
+  // a stream reads as one), which does not count towards what a vessel holds.
+  float weight = 1;
 };
 
 // The inside of a vessel in its own frame (origin on the axis, +Y up the axis), from `base` to

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "art/GeneratedImages.h"
@@ -99,6 +100,10 @@ constexpr Color kUnsetMaterial{0.93f, 0.91f, 0.87f, 1};
 constexpr Color kPlaceholder{1, 0, 1, 1};
 constexpr float kHeadScale = 1.3f;
 constexpr float kLiquidMix = 0.7f;  // how far each particle's colour goes towards the mix
+// A drop faster than this (m/s) trails samples of this weight over this long a way back.
+constexpr float kTrailSpeed = 0.3f;
+constexpr float kTrailSeconds = 0.035f;
+constexpr float kTrailWeight = 0.5f;
 
 }  // namespace
 
@@ -129,6 +134,7 @@ struct SceneRenderer::Impl {
   // The liquid: the particles of the camera's fluid renderers, the cups that hold them, and the
   // surface over them (LiquidSurface.h), drawn from a buffer of its own.
   std::vector<LiquidParticle> liquidParticles;
+  std::vector<Vec3> liquidVelocities;  // of the drops at the front of liquidParticles
   std::vector<LiquidVessel> vessels;
   float liquidRadius = 0;
   LiquidSurface liquid;
@@ -601,8 +607,12 @@ struct SceneRenderer::Impl {
       if (!(radius > 0)) continue;
       const Color c = r->particleColor;
       const std::size_t before = liquidParticles.size();
-      for (const Vec3& p : r->Positions())
-        if (FinitePoint(p)) liquidParticles.push_back({p, {c.r, c.g, c.b, 1}});
+      const std::span<const Vec3> positions = r->Positions(), velocities = r->Velocities();
+      for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (!FinitePoint(positions[i])) continue;
+        liquidParticles.push_back({positions[i], {c.r, c.g, c.b, 1}});
+        liquidVelocities.push_back(i < velocities.size() && FinitePoint(velocities[i]) ? velocities[i] : Vec3{});
+      }
       if (liquidParticles.size() > before) liquidRadius = std::max(liquidRadius, radius);
     }
     if (liquidParticles.empty()) return;
@@ -619,6 +629,20 @@ struct SceneRenderer::Impl {
       p.color.r += (m[0] - p.color.r) * kLiquidMix;
       p.color.g += (m[1] - p.color.g) * kLiquidMix;
       p.color.b += (m[2] - p.color.b) * kLiquidMix;
+    }
+    // A falling drop also leaves lighter samples along the way it came, over about the time
+    // between drops of a stream, so that a pour reads as one thin stream rather than beads.
+    const std::size_t drops = liquidParticles.size();
+    for (std::size_t i = 0; i < drops; ++i) {
+      const Vec3 v = liquidVelocities[i];
+      const float speed = v.Length();
+      if (!(speed > kTrailSpeed)) continue;
+      const float length = std::min(speed * kTrailSeconds, 8 * liquidRadius);
+      const int samples = static_cast<int>(length / liquidRadius);
+      const LiquidParticle drop = liquidParticles[i];
+      for (int k = 1; k <= samples; ++k)
+        liquidParticles.push_back({drop.position - v * (length * static_cast<float>(k) / static_cast<float>(samples) / speed),
+                                   drop.color, kTrailWeight});
     }
   }
 
@@ -753,6 +777,7 @@ struct SceneRenderer::Impl {
     casters.clear();
     particles.clear();
     liquidParticles.clear();
+    liquidVelocities.clear();
     vessels.clear();
     liquidRadius = 0;
     batches.clear();
@@ -875,7 +900,7 @@ struct SceneRenderer::Impl {
     stats.opaque = static_cast<int>(opaque.size()) + batchParts;
     stats.transparent = static_cast<int>(transparent.size());
     stats.particles = static_cast<int>(particles.size());
-    stats.fluid = static_cast<int>(liquidParticles.size());
+    stats.fluid = static_cast<int>(liquidVelocities.size());
     stats.liquidTriangles = static_cast<int>(liquid.indices().size() / 3);
     stats.shadows = static_cast<int>(blobs.size());
     stats.meshesMade = meshes.EndFrame();

@@ -29,4 +29,12 @@ std::span<const Vec3> FluidParticleRenderer::Positions() const {
   return {};
 }
 
+std::span<const Vec3> FluidParticleRenderer::Velocities() const {
+  const std::span<const Vec3> positions = Positions();
+  if (positions.empty()) return {};
+  if (auto e = emitter())
+    if (e->velocities().size() == positions.size()) return e->velocities();
+  return {};
+}
+
 }  // namespace engine

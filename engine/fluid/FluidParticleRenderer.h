@@ -36,6 +36,8 @@ class FluidParticleRenderer : public Behaviour {
   // stays valid until the next fluid step.
   std::span<const Vec3> Positions() const;
   int DrawnCount() const { return static_cast<int>(Positions().size()); }
+  // The velocities of those particles, one for each (empty when nothing is drawn).
+  std::span<const Vec3> Velocities() const;
 
  private:
   mutable Ref<FluidEmitter> emitter_;  // cached lookup

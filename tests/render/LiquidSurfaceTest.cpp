@@ -154,6 +154,36 @@ TEST(LiquidSurface, WhatACupHoldsIsAPoolInsideItsWallWithAFlatTop) {
   }
 }
 
+TEST(LiquidSurface, TrailSamplesThickenAStreamButDoNotFillAPool) {
+  LiquidVessel v;
+  v.halfX = v.halfZ = 0.03f;
+  v.base = 0.003f;
+  v.rim = 0.12f;
+  auto top = [](const LiquidSurface& s) {
+    float y = -1;
+    for (const auto& vx : s.vertices()) y = std::max(y, vx.position.y);
+    return y;
+  };
+  std::vector<LiquidParticle> ps = Heap(v, 2);
+  LiquidSurface s;
+  s.Build(ps, kRadius, {v});
+  const float level = top(s);
+  // As many light samples again, spread through the pool: what it holds stays the same.
+  const std::size_t n = ps.size();
+  for (std::size_t i = 0; i < n; ++i) ps.push_back({ps[i].position + Vec3{0, 0.5f * kRadius, 0}, kPink, 0.5f});
+  s.Build(ps, kRadius, {v});
+  EXPECT_NEAR(top(s), level, s.cell());
+  // Outside a vessel a light sample draws a smaller drop than a whole one.
+  auto width = [&](float weight) {
+    s.Build({{{0, 1, 0}, kPink, weight}}, kRadius, {});
+    float w = 0;
+    for (const auto& vx : s.vertices()) w = std::max(w, std::fabs(vx.position.x));
+    return w;
+  };
+  EXPECT_LT(width(0.5f), width(1) - 0.2f * kRadius);
+  EXPECT_GT(width(0.5f), 0);
+}
+
 TEST(LiquidSurface, ParticlesSpreadFarApartEachKeepTheirDrop) {
   // A drop on the floor a metre below the others must not coarsen their grid into nothing.
   std::vector<LiquidParticle> ps{{{0, 1, 0}, kPink}, {{0.01f, 1, 0}, kPink}, {{0.5f, -0.2f, 2}, kPink}};
