@@ -1,16 +1,19 @@
 // Cost of rendering one frame of a busy moment at 720x1280 offscreen: the pour (liquid in the
 // funnel and the bottle), the customer, the request panel over the scene. Measured with
 // glFinish, so that the software rasteriser's work (llvmpipe's threads) is inside the frame;
-// the CPU column is the whole process's CPU time.
+// the CPU column is the whole process's CPU time. allocs_per_frame: heap allocations per frame
+// once the first has made what the scene needs (the GL driver's included).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "app/Autoplay.h"
 #include "art/Painted.h"
 #include "app/GameSession.h"
@@ -59,12 +62,17 @@ void BM_RenderBusyFrame(benchmark::State& state) {
     const int w = win->framebufferWidth(), h = win->framebufferHeight();
     renderer.Render(world, w, h);  // first frame: shaders, meshes, textures
     glFinish();
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
+      bench::AllocationScope scope;
       renderer.Render(world, w, h);
       glFinish();
+      allocations += scope.Count();
     }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     const render::SceneStats& s = renderer.sceneStats();
     state.counters["fluid"] = s.fluid;
+    state.counters["liquid_triangles"] = s.liquidTriangles;
     state.counters["meshes"] = s.opaque + s.transparent;
     state.counters["figures"] = s.figures;
   }
