@@ -15,7 +15,7 @@ namespace {
 constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 
-constexpr int kRelaxPasses = 2;
+constexpr int kRelaxPasses = 3;
 constexpr float kRelax = 0.5f;
 
 float Smooth01(float t) {
@@ -238,7 +238,7 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
   // nothing over a cell inside the wall and the base.
   if (vessel) {
     const LiquidVessel& v = *vessel;
-    const float meniscus = 0.8f * cell_, fade = 0.6f * reach, fadeFrom = level - 0.5f * cell_;
+    const float meniscus = 0.8f * cell_, fade = 0.5f * reach, fadeFrom = level - cell_;
     const float out = std::max(v.halfX, v.halfZ) * v.Widest() + reach + cell_;
     const float bottom = v.base - reach - cell_;
     // The grid points the vessel's neighbourhood could touch: its box's corners on the grid.

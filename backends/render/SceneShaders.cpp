@@ -82,6 +82,10 @@ void main() {
     col *= mix(0.86, 1.1, fres);
     col += uLightColor * (pow(ndh, 120.0) * 1.6 + pow(ndh, 16.0) * 0.12);
     col += vec3(1.0, 0.95, 0.92) * fres * 0.18;
+    // The top catches the room's light, and the meniscus where it curves to the wall a bright line.
+    float up = n.y;
+    col = mix(col, col * 1.12 + vec3(0.05), smoothstep(0.6, 0.95, up));
+    col += vec3(0.22) * smoothstep(0.25, 0.5, up) * (1.0 - smoothstep(0.55, 0.8, up));
     alpha = mix(0.8, 0.97, fres);
   } else if (uMode == 1) {
     float specular = pow(ndh, 90.0);
