@@ -3,7 +3,7 @@
 // and a whole pour into the cup until it rests. Each scene is built twice, one solver on its
 // first, plain path (referencePath) and one on the current path; both are stepped alike in the
 // same run. per_particle is the current path's step time divided by the live particles;
-// ratio is the current path's time over the plain path's, measured back to back; com_mm and
+// ratio is the current path's time over the plain path's, frames of the two taken in turn; com_mm and
 // top_mm are how far apart the two paths leave the liquid's centre of mass and its surface (the
 // mean height of its highest 5%), in millimetres, once it has settled.
 
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -111,11 +112,20 @@ void ReportShapes(benchmark::State& state, const CupScene& current, const CupSce
   state.counters["top_mm"] = 1000.0 * std::fabs(a.top - b.top);
 }
 
-// Seconds per frame of `frames` frames of a scene.
-double Time(CupScene& scene, int frames, bool swing) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) scene.Frame(swing);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+// Seconds per frame of `frames` frames of each of two scenes, a frame of one then a frame of
+// the other, so that both see the same load of a shared machine.
+std::pair<double, double> TimeAlternating(CupScene& a, CupScene& b, int frames, bool swing) {
+  double ta = 0, tb = 0;
+  for (int i = 0; i < frames; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    a.Frame(swing);
+    auto t1 = std::chrono::steady_clock::now();
+    b.Frame(swing);
+    auto t2 = std::chrono::steady_clock::now();
+    ta += std::chrono::duration<double>(t1 - t0).count();
+    tb += std::chrono::duration<double>(t2 - t1).count();
+  }
+  return {ta / frames, tb / frames};
 }
 
 // The liquid at rest in the cup (`swing` false) or sloshing in the swinging cup: the current
@@ -138,11 +148,11 @@ void BM_FluidStep(benchmark::State& state, bool swing) {
   // catching up (and the measured loop ran far more frames than the plain path could in time).
   if (swing)
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) reference.Frame(swing);
-  const int frames = 120;
-  const double current = Time(scene, frames, swing);
-  const double plain = Time(reference, frames, swing);
+  const auto [current, plain] = TimeAlternating(scene, reference, 240, swing);
   state.counters["plain_us"] = plain * 1e6;
   state.counters["ratio"] = current / plain;
+  state.counters["pairs"] = static_cast<double>(scene.solver->pairCount()) / count;
+  state.counters["plain_pairs"] = static_cast<double>(reference.solver->pairCount()) / count;
   // The settled shapes: both stop swinging and rest for two seconds.
   for (int i = 0; i < 120; ++i) {
     scene.Frame(false);
@@ -161,8 +171,9 @@ void BM_FluidPourAndSettle(benchmark::State& state) {
   double current = 0, plain = 0;
   for (auto _ : state) {
     CupScene scene(count, false, true), reference(count, true, true);
-    current += Time(scene, frames, false);
-    plain += Time(reference, frames, false);
+    const auto [a, b] = TimeAlternating(scene, reference, frames, false);
+    current += a;
+    plain += b;
     state.PauseTiming();
     ReportShapes(state, scene, reference);
     state.counters["lost"] = count - scene.emitter->particleCount();

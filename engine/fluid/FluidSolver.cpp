@@ -141,6 +141,8 @@ void FluidSolver::Reserve(std::size_t n) {
   GrowTo(tmpU8_, n);
   GrowTo(cellStart_, CellCap(n) + 1);
   GrowTo(pairs_, 16 * n);
+  GrowTo(nbr_, 8 * n);
+  GrowTo(nbrStart_, n + 1);
   if (active_.capacity() < emitters_.size()) active_.reserve(emitters_.size());
   if (settled_.capacity() < emitters_.size()) settled_.reserve(emitters_.size());
 }
@@ -289,16 +291,21 @@ void FluidSolver::Substep(float h, float t0, float t1) {
     p_[i] = x_[i] + v_[i] * h;
   }
   BuildGrid();
-  FindPairs();
+  if (referencePath) {
+    FindPairs();
+  } else {
+    FindNeighbours();
+  }
   std::fill_n(touch_.begin(), n, std::uint8_t{0});
   std::fill_n(push_.begin(), n, 0.0f);
   std::fill_n(moved_.begin(), n, Vec3{});
   const int passes = std::max(1, iterations);
   for (int it = 0; it < passes; ++it) {
-    if (it + 1 < passes) {
-      SolvePairs<false>();
+    const bool last = it + 1 == passes;
+    if (referencePath) {
+      last ? SolvePairs<true>() : SolvePairs<false>();
     } else {
-      SolvePairs<true>();
+      last ? SolveNeighbours<true>() : SolveNeighbours<false>();
     }
     SolveColliders(false);
   }
@@ -482,6 +489,110 @@ void FluidSolver::SolvePairs() {
       touch[i] |= touched;
       touch[j] |= touched;
     }
+  }
+}
+
+void FluidSolver::FindNeighbours() {
+  const std::size_t n = count_;
+  const std::uint32_t* start = cellStart_.data();
+  const Vec3* p = p_.data();
+  const float* r = r_.data();
+  const std::uint8_t* stream = stream_.data();
+  const std::int32_t* cx = cx_.data();
+  const std::int32_t* cy = cy_.data();
+  const std::int32_t* cz = cz_.data();
+  // The same rows as FindPairs, but each particle's later neighbours are listed together after
+  // nbrStart_[i], so that the solve can hold the particle itself in registers.
+  constexpr int kRows[5][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+  std::uint32_t* first = nbrStart_.data();
+  std::size_t out = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    first[i] = static_cast<std::uint32_t>(out);
+    const std::int32_t x = cx[i], y = cy[i], z = cz[i];
+    const std::int32_t x0 = std::max(x - 1, 0), x1 = std::min(x + 1, nx_ - 1);
+    const Vec3 pi = p[i];
+    const float ri = r[i] + margin_;
+    const std::uint8_t si = stream[i];
+    for (const auto& row : kRows) {
+      const std::int32_t ry = y + row[0], rz = z + row[1];
+      if (ry >= ny_ || rz < 0 || rz >= nz_) continue;
+      const std::int32_t base = (ry * nz_ + rz) * nx_;
+      std::uint32_t j = (row[0] == 0 && row[1] == 0) ? i + 1 : start[base + x0];
+      const std::uint32_t end = start[base + x1 + 1];
+      if (j >= end) continue;
+      if (nbr_.size() < out + (end - j)) nbr_.resize(2 * (out + (end - j)));
+      std::uint32_t* dst = nbr_.data();
+      for (; j < end; ++j) {
+        const Vec3 d = p[j] - pi;
+        const float reach = ri + r[j];
+        const bool keep = (Vec3::Dot(d, d) < reach * reach) & !(si & stream[j]);
+        dst[out] = j;
+        out += keep ? 1 : 0;
+      }
+    }
+  }
+  first[n] = static_cast<std::uint32_t>(out);
+  pairCount_ = out;
+}
+
+template <bool kMark>
+void FluidSolver::SolveNeighbours() {
+  const std::uint32_t* first = nbrStart_.data();
+  const std::uint32_t* nb = nbr_.data();
+  const std::uint32_t* start = cellStart_.data();
+  Vec3* p = p_.data();
+  const float* r = r_.data();
+  std::uint8_t* touch = touch_.data();
+  // Pairs as in SolvePairs, bottom up, with two differences that let the pairs overlap in time
+  // instead of each waiting for the square root and division of the one before:
+  //  - a particle's corrections against its later neighbours are all measured from where it
+  //    stood when its turn came and summed, then applied at once (its neighbours still move
+  //    pair by pair);
+  //  - each layer of cells is taken as two halves (nearer and further in z) in turn, a particle
+  //    of one then a particle of the other, so that consecutive particles are rarely neighbours.
+  auto solve = [&](std::uint32_t i) {
+    const std::uint32_t b = first[i], e = first[i + 1];
+    const Vec3 pi = p[i];
+    const float ri = r[i];
+    Vec3 sum{};
+    std::uint8_t mark = 0;
+    for (std::uint32_t k = b; k < e; ++k) {
+      const std::uint32_t j = nb[k];
+      const Vec3 pj = p[j];
+      const Vec3 d = pj - pi;
+      const float dist = std::sqrt(Vec3::Dot(d, d));
+      const float rest = ri + r[j];
+      const float overlap = (rest - dist) * static_cast<float>(dist < rest);
+      // No min, max or clamp here: the compiler makes branches of them, and which way they go
+      // is a coin toss in a heap. The tiny bias keeps coincident particles finite.
+      const float inv = 1.0f / (dist + 1e-9f);
+      const float coincident = static_cast<float>(dist <= 1e-9f);
+      // The upper share from the direction itself, d.y / dist, which lies in [-1, 1] (rather
+      // than d.y / rest and a clamp: the same for pairs that just touch, one division fewer).
+      const float up = 0.5f + (kLift - 0.5f) * (d.y * inv + coincident);
+      Vec3 corr = d * (kStiffness * overlap * inv);
+      corr.y += kStiffness * overlap * coincident;
+      sum -= corr * (1.0f - up);
+      p[j] = pj + corr * up;
+      if constexpr (kMark) {
+        const auto touched = static_cast<std::uint8_t>(overlap > 0 ? kTouchParticle : 0);
+        mark |= touched;
+        touch[j] |= touched;
+      }
+    }
+    p[i] = pi + sum;
+    if constexpr (kMark) touch[i] |= mark;
+  };
+  const std::int32_t layer = nz_ * nx_, half = (nz_ / 2) * nx_;
+  for (std::int32_t y = 0; y < ny_; ++y) {
+    std::uint32_t a = start[y * layer], b = start[y * layer + half];
+    const std::uint32_t aEnd = b, bEnd = start[(y + 1) * layer];
+    for (; a < aEnd && b < bEnd; ++a, ++b) {
+      solve(a);
+      solve(b);
+    }
+    for (; a < aEnd; ++a) solve(a);
+    for (; b < bEnd; ++b) solve(b);
   }
 }
 
@@ -704,19 +815,42 @@ void FluidSolver::UpdateVelocities(float h) {
     v_[i] = v;
   }
   // Viscosity: touching particles share some of their relative velocity (a mask, not a branch).
-  const std::uint32_t* pr = pairs_.data();
-  const std::size_t m = 2 * pairCount_;
   const Vec3* p = p_.data();
   const float* r = r_.data();
   Vec3* v = v_.data();
-  for (std::size_t k = 0; k < m; k += 2) {
-    const std::uint32_t i = pr[k], j = pr[k + 1];
-    const Vec3 d = p[j] - p[i];
-    const float reach = r[i] + r[j] + margin_;
-    const float share = (0.5f * kViscosity) * static_cast<float>(Vec3::Dot(d, d) < reach * reach);
-    const Vec3 dv = (v[j] - v[i]) * share;
-    v[i] += dv;
-    v[j] -= dv;
+  if (referencePath) {
+    const std::uint32_t* pr = pairs_.data();
+    const std::size_t m = 2 * pairCount_;
+    for (std::size_t k = 0; k < m; k += 2) {
+      const std::uint32_t i = pr[k], j = pr[k + 1];
+      const Vec3 d = p[j] - p[i];
+      const float reach = r[i] + r[j] + margin_;
+      const float share = (0.5f * kViscosity) * static_cast<float>(Vec3::Dot(d, d) < reach * reach);
+      const Vec3 dv = (v[j] - v[i]) * share;
+      v[i] += dv;
+      v[j] -= dv;
+    }
+  } else {
+    // The same, a particle's share from its later neighbours summed as in SolveNeighbours.
+    const std::uint32_t* first = nbrStart_.data();
+    const std::uint32_t* nb = nbr_.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t b = first[i], e = first[i + 1];
+      if (b == e) continue;
+      const Vec3 pi = p[i], vi = v[i];
+      const float ri = r[i] + margin_;
+      Vec3 sum{};
+      for (std::uint32_t k = b; k < e; ++k) {
+        const std::uint32_t j = nb[k];
+        const Vec3 d = p[j] - pi;
+        const float reach = ri + r[j];
+        const float share = (0.5f * kViscosity) * static_cast<float>(Vec3::Dot(d, d) < reach * reach);
+        const Vec3 dv = (v[j] - vi) * share;
+        sum += dv;
+        v[j] -= dv;
+      }
+      v[i] = vi + sum;
+    }
   }
   for (std::size_t i = 0; i < n; ++i) {
     float s2 = Vec3::Dot(v_[i], v_[i]);

@@ -112,6 +112,9 @@ class FluidSolver {
   void FindPairs();
   template <bool kMark>
   void SolvePairs();
+  void FindNeighbours();
+  template <bool kMark>
+  void SolveNeighbours();
   void SolveColliders(bool onlyResting);
   void SolveCollidersReference(bool onlyResting);
   void UpdateVelocities(float h);
@@ -147,6 +150,8 @@ class FluidSolver {
   std::vector<std::uint32_t> tmpU32_;
   std::vector<std::uint8_t> tmpU8_;
   std::vector<std::uint32_t> pairs_;  // i, j, i, j ... (the first 2 * pairCount_ are used)
+  std::vector<std::uint32_t> nbr_;       // later neighbours of each particle, one after the other
+  std::vector<std::uint32_t> nbrStart_;  // where particle i's run of nbr_ starts (n + 1 entries)
   std::size_t pairCount_ = 0;
   std::vector<ColliderStep> steps_;
   std::vector<std::uint32_t> near_;  // steps_ that reach the particles' bounds
