@@ -9,9 +9,79 @@
 #include "engine/fluid/FluidColliders.h"
 #include "engine/fluid/FluidEmitter.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+// Four floats worked on at once: SSE where the compiler has it, else a plain loop with the very
+// same arithmetic per lane (every operation here is exactly rounded either way), so that both
+// give the same liquid.
+#if defined(__SSE2__)
+struct F4 {
+  __m128 v;
+  static F4 All(float a) { return {_mm_set1_ps(a)}; }
+  static F4 Load(const float* p) { return {_mm_loadu_ps(p)}; }
+  void Store(float* p) const { _mm_storeu_ps(p, v); }
+  friend F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
+  friend F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+  friend F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+  friend F4 operator/(F4 a, F4 b) { return {_mm_div_ps(a.v, b.v)}; }
+  friend F4 Sqrt(F4 a) { return {_mm_sqrt_ps(a.v)}; }
+  // 1 where a < b (a <= b), else 0.
+  friend F4 Less(F4 a, F4 b) { return {_mm_and_ps(_mm_cmplt_ps(a.v, b.v), _mm_set1_ps(1.0f))}; }
+  friend F4 LessEqual(F4 a, F4 b) { return {_mm_and_ps(_mm_cmple_ps(a.v, b.v), _mm_set1_ps(1.0f))}; }
+  // Bit k set where lane k is above zero.
+  friend int Positive(F4 a) { return _mm_movemask_ps(_mm_cmpgt_ps(a.v, _mm_setzero_ps())); }
+  friend void Transpose(F4& a, F4& b, F4& c, F4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
+  float Lane(int k) const {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return f[k];
+  }
+};
+#else
+struct F4 {
+  float v[4];
+  template <class Op>
+  static F4 Map(F4 a, F4 b, Op op) {
+    F4 r;
+    for (int k = 0; k < 4; ++k) r.v[k] = op(a.v[k], b.v[k]);
+    return r;
+  }
+  static F4 All(float a) { return {{a, a, a, a}}; }
+  static F4 Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+  void Store(float* p) const { std::copy(v, v + 4, p); }
+  friend F4 operator+(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x + y; }); }
+  friend F4 operator-(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x - y; }); }
+  friend F4 operator*(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x * y; }); }
+  friend F4 operator/(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x / y; }); }
+  friend F4 Sqrt(F4 a) { return Map(a, a, [](float x, float) { return std::sqrt(x); }); }
+  friend F4 Less(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x < y ? 1.0f : 0.0f; }); }
+  friend F4 LessEqual(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x <= y ? 1.0f : 0.0f; }); }
+  friend int Positive(F4 a) {
+    int bits = 0;
+    for (int k = 0; k < 4; ++k) bits |= (a.v[k] > 0 ? 1 : 0) << k;
+    return bits;
+  }
+  friend void Transpose(F4& a, F4& b, F4& c, F4& d) {
+    F4 m[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 4; ++k) (i == 0 ? a : i == 1 ? b : i == 2 ? c : d).v[k] = m[k].v[i];
+  }
+  float Lane(int k) const { return v[k]; }
+};
+#endif
+
+// The lanes' sum, always in the same order.
+float Sum(F4 a) { return (a.Lane(0) + a.Lane(1)) + (a.Lane(2) + a.Lane(3)); }
+
+// Where the padding of the neighbour runs points: a particle of no size far above anything the
+// step keeps, so that it never touches and its pairs change nothing.
+constexpr float kGhostY = 1e7f;
 
 // Tuning of the liquid. Per-substep factors assume kMaxSubstep-sized substeps.
 constexpr float kPairMargin = 0.1f;  // pair search reaches this fraction of a diameter further
@@ -115,7 +185,9 @@ int FluidSolver::liveParticleCount() const {
   return n;
 }
 
-void FluidSolver::Reserve(std::size_t n) {
+void FluidSolver::Reserve(std::size_t count) {
+  const std::size_t n = count + 1;  // and the ghost the neighbour runs are padded with
+  GrowTo(packed_, 4 * (n + 4));
   GrowTo(x_, n);
   GrowTo(v_, n);
   GrowTo(p_, n);
@@ -139,10 +211,10 @@ void FluidSolver::Reserve(std::size_t n) {
   GrowTo(tmpU32_, n);
   GrowTo(stream_, n);
   GrowTo(tmpU8_, n);
-  GrowTo(cellStart_, CellCap(n) + 1);
-  GrowTo(pairs_, 16 * n);
-  GrowTo(nbr_, 8 * n);
-  GrowTo(nbrStart_, n + 1);
+  GrowTo(cellStart_, CellCap(count) + 1);
+  GrowTo(pairs_, 16 * count);
+  GrowTo(nbr_, 12 * n);
+  GrowTo(nbrStart_, n);
   if (active_.capacity() < emitters_.size()) active_.reserve(emitters_.size());
   if (settled_.capacity() < emitters_.size()) settled_.reserve(emitters_.size());
 }
@@ -294,6 +366,11 @@ void FluidSolver::Substep(float h, float t0, float t1) {
   if (referencePath) {
     FindPairs();
   } else {
+    // The ghost the neighbour runs are padded with, for the viscosity's pass over them.
+    p_[n] = {0, kGhostY, 0};
+    v_[n] = {};
+    r_[n] = 0;
+    Pack();
     FindNeighbours();
   }
   std::fill_n(touch_.begin(), n, std::uint8_t{0});
@@ -305,7 +382,9 @@ void FluidSolver::Substep(float h, float t0, float t1) {
     if (referencePath) {
       last ? SolvePairs<true>() : SolvePairs<false>();
     } else {
+      if (it > 0) Pack();
       last ? SolveNeighbours<true>() : SolveNeighbours<false>();
+      Unpack();
     }
     SolveColliders(false);
   }
@@ -492,17 +571,42 @@ void FluidSolver::SolvePairs() {
   }
 }
 
+void FluidSolver::Pack() {
+  const std::size_t n = count_;
+  float* q = packed_.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    q[4 * i] = p_[i].x;
+    q[4 * i + 1] = p_[i].y;
+    q[4 * i + 2] = p_[i].z;
+    q[4 * i + 3] = r_[i];
+  }
+  // The ghost, and three more like it so that four lanes may read past the last particle.
+  for (std::size_t i = n; i < n + 4; ++i) {
+    q[4 * i] = 0;
+    q[4 * i + 1] = kGhostY;
+    q[4 * i + 2] = 0;
+    q[4 * i + 3] = 0;
+  }
+}
+
+void FluidSolver::Unpack() {
+  const std::size_t n = count_;
+  const float* q = packed_.data();
+  for (std::size_t i = 0; i < n; ++i) p_[i] = {q[4 * i], q[4 * i + 1], q[4 * i + 2]};
+}
+
 void FluidSolver::FindNeighbours() {
   const std::size_t n = count_;
+  const auto ghost = static_cast<std::uint32_t>(n);
   const std::uint32_t* start = cellStart_.data();
-  const Vec3* p = p_.data();
-  const float* r = r_.data();
+  const float* q = packed_.data();
   const std::uint8_t* stream = stream_.data();
   const std::int32_t* cx = cx_.data();
   const std::int32_t* cy = cy_.data();
   const std::int32_t* cz = cz_.data();
   // The same rows as FindPairs, but each particle's later neighbours are listed together after
-  // nbrStart_[i], so that the solve can hold the particle itself in registers.
+  // nbrStart_[i], padded with the ghost to a multiple of four, so that the solve takes four of
+  // them at a time from one position of the particle. Candidates are tested four at a time.
   constexpr int kRows[5][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
   std::uint32_t* first = nbrStart_.data();
   std::size_t out = 0;
@@ -510,8 +614,8 @@ void FluidSolver::FindNeighbours() {
     first[i] = static_cast<std::uint32_t>(out);
     const std::int32_t x = cx[i], y = cy[i], z = cz[i];
     const std::int32_t x0 = std::max(x - 1, 0), x1 = std::min(x + 1, nx_ - 1);
-    const Vec3 pi = p[i];
-    const float ri = r[i] + margin_;
+    const F4 px = F4::All(q[4 * i]), py = F4::All(q[4 * i + 1]), pz = F4::All(q[4 * i + 2]);
+    const F4 ri = F4::All(q[4 * i + 3] + margin_);
     const std::uint8_t si = stream[i];
     for (const auto& row : kRows) {
       const std::int32_t ry = y + row[0], rz = z + row[1];
@@ -520,16 +624,26 @@ void FluidSolver::FindNeighbours() {
       std::uint32_t j = (row[0] == 0 && row[1] == 0) ? i + 1 : start[base + x0];
       const std::uint32_t end = start[base + x1 + 1];
       if (j >= end) continue;
-      if (nbr_.size() < out + (end - j)) nbr_.resize(2 * (out + (end - j)));
+      if (nbr_.size() < out + (end - j) + 8) nbr_.resize(2 * (out + (end - j) + 8));
       std::uint32_t* dst = nbr_.data();
-      for (; j < end; ++j) {
-        const Vec3 d = p[j] - pi;
-        const float reach = ri + r[j];
-        const bool keep = (Vec3::Dot(d, d) < reach * reach) & !(si & stream[j]);
-        dst[out] = j;
-        out += keep ? 1 : 0;
+      for (; j < end; j += 4) {
+        F4 a = F4::Load(q + 4 * j), b = F4::Load(q + 4 * j + 4), c = F4::Load(q + 4 * j + 8),
+           d = F4::Load(q + 4 * j + 12);
+        Transpose(a, b, c, d);
+        const F4 dx = a - px, dy = b - py, dz = c - pz;
+        const F4 reach = ri + d;
+        // Lanes past the row's end test whatever follows it (or the ghosts) and are dropped.
+        const int keep = Positive(reach * reach - (dx * dx + dy * dy + dz * dz));
+        const std::uint32_t lanes = std::min<std::uint32_t>(4, end - j);
+        for (std::uint32_t k = 0; k < lanes; ++k) {
+          // Two stream particles pass through each other.
+          dst[out] = j + k;
+          out += static_cast<std::size_t>(((keep >> k) & 1) & !(si & stream[j + k]));
+        }
       }
     }
+    std::uint32_t* dst = nbr_.data();
+    while (out % 4 != 0) dst[out++] = ghost;
   }
   first[n] = static_cast<std::uint32_t>(out);
   pairCount_ = out;
@@ -540,8 +654,7 @@ void FluidSolver::SolveNeighbours() {
   const std::uint32_t* first = nbrStart_.data();
   const std::uint32_t* nb = nbr_.data();
   const std::uint32_t* start = cellStart_.data();
-  Vec3* p = p_.data();
-  const float* r = r_.data();
+  float* q = packed_.data();
   std::uint8_t* touch = touch_.data();
   // Pairs as in SolvePairs, bottom up, with two differences that let the pairs overlap in time
   // instead of each waiting for the square root and division of the one before:
@@ -552,36 +665,59 @@ void FluidSolver::SolveNeighbours() {
   //    of one then a particle of the other, so that consecutive particles are rarely neighbours.
   auto solve = [&](std::uint32_t i) {
     const std::uint32_t b = first[i], e = first[i + 1];
-    const Vec3 pi = p[i];
-    const float ri = r[i];
-    Vec3 sum{};
-    std::uint8_t mark = 0;
-    for (std::uint32_t k = b; k < e; ++k) {
-      const std::uint32_t j = nb[k];
-      const Vec3 pj = p[j];
-      const Vec3 d = pj - pi;
-      const float dist = std::sqrt(Vec3::Dot(d, d));
-      const float rest = ri + r[j];
-      const float overlap = (rest - dist) * static_cast<float>(dist < rest);
-      // No min, max or clamp here: the compiler makes branches of them, and which way they go
-      // is a coin toss in a heap. The tiny bias keeps coincident particles finite.
-      const float inv = 1.0f / (dist + 1e-9f);
-      const float coincident = static_cast<float>(dist <= 1e-9f);
-      // The upper share from the direction itself, d.y / dist, which lies in [-1, 1] (rather
-      // than d.y / rest and a clamp: the same for pairs that just touch, one division fewer).
-      const float up = 0.5f + (kLift - 0.5f) * (d.y * inv + coincident);
-      Vec3 corr = d * (kStiffness * overlap * inv);
-      corr.y += kStiffness * overlap * coincident;
-      sum -= corr * (1.0f - up);
-      p[j] = pj + corr * up;
-      if constexpr (kMark) {
-        const auto touched = static_cast<std::uint8_t>(overlap > 0 ? kTouchParticle : 0);
-        mark |= touched;
-        touch[j] |= touched;
+    if (b == e) return;
+    float* qi = q + 4 * i;
+    const F4 px = F4::All(qi[0]), py = F4::All(qi[1]), pz = F4::All(qi[2]), pr = F4::All(qi[3]);
+    const F4 zero = F4::All(0), one = F4::All(1), tiny = F4::All(1e-9f), half = F4::All(0.5f);
+    const F4 lift = F4::All(kLift - 0.5f), stiffness = F4::All(kStiffness);
+    F4 sx = zero, sy = zero, sz = zero;
+    int mark = 0;
+    for (std::uint32_t k = b; k < e; k += 4) {
+      float* q0 = q + 4 * nb[k];
+      float* q1 = q + 4 * nb[k + 1];
+      float* q2 = q + 4 * nb[k + 2];
+      float* q3 = q + 4 * nb[k + 3];
+      F4 x = F4::Load(q0), y = F4::Load(q1), z = F4::Load(q2), w = F4::Load(q3);
+      Transpose(x, y, z, w);  // x, y, z and the radius of the four neighbours
+      const F4 dx = x - px, dy = y - py, dz = z - pz;
+      const F4 dist = Sqrt(dx * dx + dy * dy + dz * dz);
+      const F4 rest = pr + w;
+      const F4 overlap = (rest - dist) * Less(dist, rest);
+      // Masks rather than min, max or clamp: which way they go is a coin toss in a heap. The
+      // tiny bias keeps coincident particles finite; those separate vertically, the later up.
+      const F4 inv = one / (dist + tiny);
+      const F4 coincident = LessEqual(dist, tiny);
+      // The upper particle takes the larger share (up to kLift straight above, half side by
+      // side), from the direction itself: d.y / dist lies in [-1, 1], so no clamp is needed.
+      const F4 up = half + lift * (dy * inv + coincident);
+      const F4 push = stiffness * overlap;
+      const F4 c = push * inv;
+      const F4 cx = dx * c, cy = dy * c + push * coincident, cz = dz * c;
+      const F4 down = one - up;
+      sx = sx - cx * down;
+      sy = sy - cy * down;
+      sz = sz - cz * down;
+      x = x + cx * up;
+      y = y + cy * up;
+      z = z + cz * up;
+      Transpose(x, y, z, w);
+      x.Store(q0);
+      y.Store(q1);
+      z.Store(q2);
+      w.Store(q3);
+      if constexpr (kMark) {  // the last pass tells which particles touch
+        const int bits = Positive(overlap);
+        mark |= bits;
+        touch[nb[k]] |= static_cast<std::uint8_t>(bits & 1);
+        touch[nb[k + 1]] |= static_cast<std::uint8_t>((bits >> 1) & 1);
+        touch[nb[k + 2]] |= static_cast<std::uint8_t>((bits >> 2) & 1);
+        touch[nb[k + 3]] |= static_cast<std::uint8_t>((bits >> 3) & 1);
       }
     }
-    p[i] = pi + sum;
-    if constexpr (kMark) touch[i] |= mark;
+    qi[0] += Sum(sx);
+    qi[1] += Sum(sy);
+    qi[2] += Sum(sz);
+    if constexpr (kMark) touch[i] |= static_cast<std::uint8_t>(mark != 0 ? kTouchParticle : 0);
   };
   const std::int32_t layer = nz_ * nx_, half = (nz_ / 2) * nx_;
   for (std::int32_t y = 0; y < ny_; ++y) {

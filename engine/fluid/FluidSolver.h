@@ -104,6 +104,8 @@ class FluidSolver {
  private:
   struct ColliderStep;
   void Reserve(std::size_t particles);
+  void Pack();
+  void Unpack();
   void Gather();
   void Scatter();
   void Substep(float h, float t0, float t1);
@@ -150,6 +152,7 @@ class FluidSolver {
   std::vector<std::uint32_t> tmpU32_;
   std::vector<std::uint8_t> tmpU8_;
   std::vector<std::uint32_t> pairs_;  // i, j, i, j ... (the first 2 * pairCount_ are used)
+  std::vector<float> packed_;            // x, y, z, radius of each particle, for the pair passes
   std::vector<std::uint32_t> nbr_;       // later neighbours of each particle, one after the other
   std::vector<std::uint32_t> nbrStart_;  // where particle i's run of nbr_ starts (n + 1 entries)
   std::size_t pairCount_ = 0;
