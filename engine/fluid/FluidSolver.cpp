@@ -93,6 +93,8 @@ constexpr float kDrag = 0.05f;   // air drag, per second
 constexpr float kSleep = 0.15f;  // a touching particle moving less than this share of g*h per substep rests
 constexpr float kRestSpeed = 0.02f;    // m/s; a touching particle slower than this over a whole frame rests
 constexpr float kMaxPushSpeed = 0.5f;  // m/s; most velocity that pushing particles apart may add in a substep
+constexpr float kColliderBand = 0.5f;  // in radii: how far a particle may move in a substep's passes before
+                                       // the colliders it was clear of are tested again
 
 constexpr std::uint8_t kTouchParticle = 1;
 constexpr std::uint8_t kTouchCollider = 2;
@@ -200,6 +202,8 @@ void FluidSolver::Reserve(std::size_t count) {
   GrowTo(moved_, n);
   GrowTo(mu_, n);
   GrowTo(contact_, n);
+  GrowTo(maybe_, n);
+  GrowTo(checked_, n);
   GrowTo(touch_, n);
   GrowTo(cx_, n);
   GrowTo(cy_, n);
@@ -376,6 +380,11 @@ void FluidSolver::Substep(float h, float t0, float t1) {
   std::fill_n(touch_.begin(), n, std::uint8_t{0});
   std::fill_n(push_.begin(), n, 0.0f);
   std::fill_n(moved_.begin(), n, Vec3{});
+  culled_ = false;
+  if (!referencePath && !steps_.empty()) {
+    band_ = kColliderBand * rmax_;
+    CheckColliders();
+  }
   const int passes = std::max(1, iterations);
   for (int it = 0; it < passes; ++it) {
     const bool last = it + 1 == passes;
@@ -732,12 +741,7 @@ void FluidSolver::SolveNeighbours() {
   }
 }
 
-void FluidSolver::SolveColliders(bool onlyResting) {
-  if (steps_.empty()) return;
-  if (referencePath) {
-    SolveCollidersReference(onlyResting);
-    return;
-  }
+void FluidSolver::NearColliders(float grow) {
   const std::size_t n = count_;
   // Only the colliders whose bounds reach the particles' bounds can touch any of them.
   Vec3 lo = p_[0], hi = p_[0];
@@ -753,17 +757,64 @@ void FluidSolver::SolveColliders(bool onlyResting) {
       const Vec3 at = c.to.position;
       const Vec3 out{std::max({lo.x - at.x, 0.0f, at.x - hi.x}), std::max({lo.y - at.y, 0.0f, at.y - hi.y}),
                      std::max({lo.z - at.z, 0.0f, at.z - hi.z})};
-      const float reach = c.reach + rmax_;
+      const float reach = c.reach + rmax_ + grow;
       if (Vec3::Dot(out, out) > reach * reach) continue;
     }
     near_.push_back(k);
   }
+}
+
+void FluidSolver::CheckColliders() {
+  // Once a substep: which colliders each particle could touch while it stays within kBand of
+  // where it is now. A shape that does not reach a particle grown by kBand (taking the start of
+  // the step into account, as thin walls do) cannot reach it anywhere within kBand of here, so
+  // the passes skip it for as long as the particle stays that close; most of a cup's liquid is
+  // nowhere near its wall or base.
+  const std::size_t n = count_;
+  culled_ = steps_.size() <= 32;
+  if (!culled_) return;
+  NearColliders(band_);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float r = r_[i] + band_;
+    const Vec3 at = p_[i];
+    std::uint32_t maybe = 0;
+    for (const std::uint32_t k : near_) {
+      const ColliderStep& c = steps_[k];
+      if (c.reach >= 0) {
+        Vec3 d = at - c.to.position;
+        float reach = c.reach + r;
+        if (Vec3::Dot(d, d) > reach * reach) continue;
+      }
+      const float travel = (at - x_[i]).Length() + band_ + c.sweep + c.turn * r;
+      const FluidStart from(c.fromFrame, x_[i], travel);
+      Vec3 q = c.toFrame.ToLocal(at);
+      Vec3 nl;
+      if (c.collider->Project(from, q, r, nl)) maybe |= 1u << k;
+    }
+    maybe_[i] = maybe;
+    checked_[i] = at;
+  }
+}
+
+void FluidSolver::SolveColliders(bool onlyResting) {
+  if (steps_.empty()) return;
+  if (referencePath) {
+    SolveCollidersReference(onlyResting);
+    return;
+  }
+  const std::size_t n = count_;
+  NearColliders(0);
   if (near_.empty()) return;
   const std::uint8_t* touch = touch_.data();
+  const float band2 = band_ * band_;
   for (std::size_t i = 0; i < n; ++i) {
     if (onlyResting && !(touch[i] & kAsleep)) continue;
     const float r = r_[i];
     for (const std::uint32_t k : near_) {
+      if (culled_ && !((maybe_[i] >> k) & 1)) {
+        const Vec3 d = p_[i] - checked_[i];
+        if (Vec3::Dot(d, d) < band2) continue;  // still where no part of this shape reaches
+      }
       const ColliderStep& c = steps_[k];
       if (c.reach >= 0) {
         Vec3 d = p_[i] - c.to.position;

@@ -117,6 +117,8 @@ class FluidSolver {
   void FindNeighbours();
   template <bool kMark>
   void SolveNeighbours();
+  void NearColliders(float grow);
+  void CheckColliders();
   void SolveColliders(bool onlyResting);
   void SolveCollidersReference(bool onlyResting);
   void UpdateVelocities(float h);
@@ -158,6 +160,10 @@ class FluidSolver {
   std::size_t pairCount_ = 0;
   std::vector<ColliderStep> steps_;
   std::vector<std::uint32_t> near_;  // steps_ that reach the particles' bounds
+  std::vector<std::uint32_t> maybe_;  // per particle: bit k, steps_[k] may touch it (CheckColliders)
+  std::vector<Vec3> checked_;         // where it was when that was worked out
+  bool culled_ = false;               // maybe_ is in use this substep
+  float band_ = 0;
   // What the sleepers fell asleep under; a change wakes them all.
   std::uint64_t colliderEpoch_ = 0;
   struct Conditions {
