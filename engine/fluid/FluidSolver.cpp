@@ -213,8 +213,8 @@ void FluidSolver::Reserve(std::size_t count) {
   GrowTo(tmpVec_, n);
   GrowTo(tmpFloat_, n);
   GrowTo(tmpU32_, n);
-  GrowTo(stream_, n);
-  GrowTo(tmpU8_, n);
+  GrowTo(stream_, n + 3);  // four lanes may read past the last particle
+  GrowTo(tmpU8_, n + 3);  // swapped with stream_
   GrowTo(cellStart_, CellCap(count) + 1);
   GrowTo(pairs_, 16 * count);
   GrowTo(nbr_, 12 * n);
@@ -642,13 +642,19 @@ void FluidSolver::FindNeighbours() {
         const F4 dx = a - px, dy = b - py, dz = c - pz;
         const F4 reach = ri + d;
         // Lanes past the row's end test whatever follows it (or the ghosts) and are dropped.
-        const int keep = Positive(reach * reach - (dx * dx + dy * dy + dz * dz));
-        const std::uint32_t lanes = std::min<std::uint32_t>(4, end - j);
-        for (std::uint32_t k = 0; k < lanes; ++k) {
-          // Two stream particles pass through each other.
-          dst[out] = j + k;
-          out += static_cast<std::size_t>(((keep >> k) & 1) & !(si & stream[j + k]));
+        int keep = Positive(reach * reach - (dx * dx + dy * dy + dz * dz));
+        keep &= (1 << std::min<std::uint32_t>(4, end - j)) - 1;
+        if (si) {  // two stream particles pass through each other
+          for (int k = 0; k < 4; ++k) keep &= ~((stream[j + k] & 1) << k);
         }
+        dst[out] = j;
+        out += static_cast<std::size_t>(keep & 1);
+        dst[out] = j + 1;
+        out += static_cast<std::size_t>((keep >> 1) & 1);
+        dst[out] = j + 2;
+        out += static_cast<std::size_t>((keep >> 2) & 1);
+        dst[out] = j + 3;
+        out += static_cast<std::size_t>((keep >> 3) & 1);
       }
     }
     std::uint32_t* dst = nbr_.data();
