@@ -206,8 +206,10 @@ TEST_F(FluidCup, SleepingLiquidWakesForWhatCouldMoveItOnly) {
 }
 
 TEST(FluidPaths, BothSolverPathsSettleAPourAlike) {
-  // The first, plain path (quaternions per contact, no culling, no sleeping) and the current one
-  // round differently, so their particles part ways in a splash; the settled liquid must not.
+  // The first, plain path (quaternions per contact, no culling, no sleeping, pairs one by one)
+  // and the current one (pairs four at a time from one particle's position) differ in rounding
+  // and in the order corrections land, so their particles part ways in a splash; the settled
+  // liquid must not.
   auto pour = [](engine::World& w, bool reference) -> engine::FluidEmitter& {
     engine::FluidSolver::Of(w).referencePath = reference;
     w.CreateObject("Table").AddComponent<engine::FluidColliderPlane>();
@@ -230,13 +232,19 @@ TEST(FluidPaths, BothSolverPathsSettleAPourAlike) {
     for (Vec3 p : e.positions()) sum += p;
     return sum / static_cast<float>(e.particleCount());
   };
-  auto top = [](const engine::FluidEmitter& e) {
-    float y = 0;
-    for (Vec3 p : e.positions()) y = std::max(y, p.y);
-    return y;
+  // The surface: the mean height of the highest 5%. The single highest drop is one drop's luck
+  // (on top of another or settled into a gap beside it, a radius lower), not the liquid's level.
+  auto surface = [](const engine::FluidEmitter& e) {
+    std::vector<float> h;
+    for (Vec3 p : e.positions()) h.push_back(p.y);
+    std::sort(h.begin(), h.end(), std::greater<>());
+    const std::size_t n = std::max<std::size_t>(1, h.size() / 20);
+    float sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += h[i];
+    return sum / static_cast<float>(n);
   };
   EXPECT_LT((centre(current) - centre(plain)).Length(), 0.5e-3f);  // a tenth of a radius
-  EXPECT_NEAR(top(current), top(plain), 2e-3f);
+  EXPECT_NEAR(surface(current), surface(plain), 2e-3f);
 }
 
 TEST(FluidDeterminism, SameSceneSameLiquid) {
