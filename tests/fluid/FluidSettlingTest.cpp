@@ -124,6 +124,43 @@ TEST_F(FluidCup, AJerkedCupSplashesButNothingPassesThroughItsWall) {
   ASSERT_EQ(e.particleCount(), 100);
 }
 
+// A full cup swung side to side and rocked, on each solver path: the liquid sloshes against the
+// wall and base, and no drop may pass through either below the rim, in any frame.
+class FluidCupSloshing : public FluidCup, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FluidCupSloshing, NoDropPassesThroughTheWallOrBase) {
+  engine::FluidSolver::Of(world).referencePath = GetParam();
+  auto& e = Pour(200);
+  Seconds(3);
+  ASSERT_EQ(e.particleCount(), 200);
+  ASSERT_EQ(Outside(e), 0);
+  const float wall = shape->radius, rim = shape->height - kR;
+  std::vector<Vec3> before;
+  for (Vec3 p : e.positions()) before.push_back(Local(*cup, p));
+  int through = 0, moving = 0;
+  for (int f = 1; f <= 180; ++f) {
+    // 1 cm either way and 8 degrees of rocking, twice a second: faster than the liquid settles.
+    const float phase = 2 * engine::kPi * 2 * static_cast<float>(f) / 60;
+    cup->transform().SetPosition({0.1f + 0.01f * std::sin(phase), 0, 0});
+    cup->transform().SetEulerAngles({0, 0, 8 * std::sin(phase + 1)});
+    Frames(1);
+    moving = std::max(moving, engine::FluidSolver::Of(world).steppedParticleCount());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const Vec3 a = before[i], b = Local(*cup, e.positions()[i]);
+      const bool belowRim = a.y < rim && b.y < rim;
+      if (belowRim && (Radial(a) < wall) != (Radial(b) < wall)) ++through;  // the wall
+      if (Radial(a) < wall && Radial(b) < wall && (a.y > 0) != (b.y > 0)) ++through;  // the base
+      before[i] = b;
+    }
+  }
+  EXPECT_EQ(moving, 200) << "the swinging cup keeps all of its liquid awake";
+  EXPECT_EQ(through, 0);
+  ASSERT_EQ(e.particleCount(), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FluidCupSloshing, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "First" : "Current"); });
+
 TEST_F(FluidCup, AHitchFrameDoesNotThrowLiquidThroughTheWalls) {
   auto& e = Pour(100);
   Seconds(3);
