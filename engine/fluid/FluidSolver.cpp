@@ -190,6 +190,7 @@ int FluidSolver::liveParticleCount() const {
 void FluidSolver::Reserve(std::size_t count) {
   const std::size_t n = count + 1;  // and the ghost the neighbour runs are padded with
   GrowTo(packed_, 4 * (n + 4));
+  GrowTo(packedVelocity_, 4 * (n + 4));
   GrowTo(x_, n);
   GrowTo(v_, n);
   GrowTo(p_, n);
@@ -370,10 +371,6 @@ void FluidSolver::Substep(float h, float t0, float t1) {
   if (referencePath) {
     FindPairs();
   } else {
-    // The ghost the neighbour runs are padded with, for the viscosity's pass over them.
-    p_[n] = {0, kGhostY, 0};
-    v_[n] = {};
-    r_[n] = 0;
     Pack();
     FindNeighbours();
   }
@@ -1024,26 +1021,56 @@ void FluidSolver::UpdateVelocities(float h) {
       v[j] -= dv;
     }
   } else {
-    // The same, a particle's share from its later neighbours summed as in SolveNeighbours.
+    // The same four pairs at a time, a particle's share from its later neighbours summed as in
+    // SolveNeighbours.
+    Pack();
+    float* q = packed_.data();
+    float* w = packedVelocity_.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      w[4 * i] = v_[i].x;
+      w[4 * i + 1] = v_[i].y;
+      w[4 * i + 2] = v_[i].z;
+      w[4 * i + 3] = 0;
+    }
+    for (std::size_t i = n; i < n + 4; ++i) std::fill_n(w + 4 * i, 4, 0.0f);  // the ghosts stand still
     const std::uint32_t* first = nbrStart_.data();
     const std::uint32_t* nb = nbr_.data();
+    const F4 share = F4::All(0.5f * kViscosity), zero = F4::All(0);
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t b = first[i], e = first[i + 1];
       if (b == e) continue;
-      const Vec3 pi = p[i], vi = v[i];
-      const float ri = r[i] + margin_;
-      Vec3 sum{};
-      for (std::uint32_t k = b; k < e; ++k) {
-        const std::uint32_t j = nb[k];
-        const Vec3 d = p[j] - pi;
-        const float reach = ri + r[j];
-        const float share = (0.5f * kViscosity) * static_cast<float>(Vec3::Dot(d, d) < reach * reach);
-        const Vec3 dv = (v[j] - vi) * share;
-        sum += dv;
-        v[j] -= dv;
+      float* wi = w + 4 * i;
+      const F4 px = F4::All(q[4 * i]), py = F4::All(q[4 * i + 1]), pz = F4::All(q[4 * i + 2]);
+      const F4 ri = F4::All(q[4 * i + 3] + margin_);
+      const F4 vx0 = F4::All(wi[0]), vy0 = F4::All(wi[1]), vz0 = F4::All(wi[2]);
+      F4 sx = zero, sy = zero, sz = zero;
+      for (std::uint32_t k = b; k < e; k += 4) {
+        const std::uint32_t j0 = nb[k], j1 = nb[k + 1], j2 = nb[k + 2], j3 = nb[k + 3];
+        F4 x = F4::Load(q + 4 * j0), y = F4::Load(q + 4 * j1), z = F4::Load(q + 4 * j2), rj = F4::Load(q + 4 * j3);
+        Transpose(x, y, z, rj);
+        F4 vx = F4::Load(w + 4 * j0), vy = F4::Load(w + 4 * j1), vz = F4::Load(w + 4 * j2), vw = F4::Load(w + 4 * j3);
+        Transpose(vx, vy, vz, vw);
+        const F4 dx = x - px, dy = y - py, dz = z - pz;
+        const F4 reach = ri + rj;
+        const F4 s = share * Less(dx * dx + dy * dy + dz * dz, reach * reach);
+        const F4 dvx = (vx - vx0) * s, dvy = (vy - vy0) * s, dvz = (vz - vz0) * s;
+        sx = sx + dvx;
+        sy = sy + dvy;
+        sz = sz + dvz;
+        vx = vx - dvx;
+        vy = vy - dvy;
+        vz = vz - dvz;
+        Transpose(vx, vy, vz, vw);
+        vx.Store(w + 4 * j0);
+        vy.Store(w + 4 * j1);
+        vz.Store(w + 4 * j2);
+        vw.Store(w + 4 * j3);
       }
-      v[i] = vi + sum;
+      wi[0] += Sum(sx);
+      wi[1] += Sum(sy);
+      wi[2] += Sum(sz);
     }
+    for (std::size_t i = 0; i < n; ++i) v_[i] = {w[4 * i], w[4 * i + 1], w[4 * i + 2]};
   }
   for (std::size_t i = 0; i < n; ++i) {
     float s2 = Vec3::Dot(v_[i], v_[i]);

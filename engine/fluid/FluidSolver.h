@@ -155,6 +155,7 @@ class FluidSolver {
   std::vector<std::uint8_t> tmpU8_;
   std::vector<std::uint32_t> pairs_;  // i, j, i, j ... (the first 2 * pairCount_ are used)
   std::vector<float> packed_;            // x, y, z, radius of each particle, for the pair passes
+  std::vector<float> packedVelocity_;    // its velocity and a 0, for the viscosity
   std::vector<std::uint32_t> nbr_;       // later neighbours of each particle, one after the other
   std::vector<std::uint32_t> nbrStart_;  // where particle i's run of nbr_ starts (n + 1 entries)
   std::size_t pairCount_ = 0;
