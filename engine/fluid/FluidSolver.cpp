@@ -93,7 +93,7 @@ constexpr float kDrag = 0.05f;   // air drag, per second
 constexpr float kSleep = 0.15f;  // a touching particle moving less than this share of g*h per substep rests
 constexpr float kRestSpeed = 0.02f;    // m/s; a touching particle slower than this over a whole frame rests
 constexpr float kMaxPushSpeed = 0.5f;  // m/s; most velocity that pushing particles apart may add in a substep
-constexpr float kColliderBand = 0.5f;  // in radii: how far a particle may move in a substep's passes before
+constexpr float kColliderBand = 0.25f;  // in radii: how far a particle may move in a substep's passes before
                                        // the colliders it was clear of are tested again
 
 constexpr std::uint8_t kTouchParticle = 1;
