@@ -220,15 +220,21 @@ bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& 
   // The nearest point of a surface of revolution lies in that half-plane, so distances there
   // are exact.
   const float reach = r + halfThickness;
-  float s = std::sqrt(p.x * p.x + p.z * p.z);
   float y = p.y;
+  // Further than this from a wall, the particle neither touches it nor can have crossed it
+  // since the start of the step.
+  const float near = reach + from.travel();
+  // Above or below every wall (liquid in a bottle under a funnel): no wall is looked at below,
+  // so there is no need for the distance from the axis either.
+  bool level = false;
+  for (int k = 0; k < segmentCount_; ++k)
+    level = level || !(y < segments_[k].yMin - near || y > segments_[k].yMax + near);
+  if (!level) return false;
+  float s = std::sqrt(p.x * p.x + p.z * p.z);
   bool hit = false, started = false;
   float ns = 0, ny = 0;
   float s0 = 0, y0 = 0;
   float sign = 1;  // -1 once pushed across the axis into the opposite half-plane
-  // Further than this from a wall, the particle neither touches it nor can have crossed it
-  // since the start of the step.
-  const float near = reach + from.travel();
   for (int k = 0; k < segmentCount_; ++k) {
     const Segment& g = segments_[k];
     if (s < g.sMin - near || s > g.sMax + near || y < g.yMin - near || y > g.yMax + near) continue;
