@@ -34,10 +34,21 @@
 // the order the others' pairs are solved in (rounding, well under a micrometre).
 //
 // Colliders are taken into each substep as rotation matrices (FluidFrame), and only those whose
-// bounds reach the particles' bounds are tested; the surface velocity under a particle is worked
-// out once per substep from its last contact. `referencePath` switches both off (quaternion
-// poses per contact, every collider against every particle, no sleeping): the step as it was
-// first written, kept so that benchmarks and tests can compare the two.
+// bounds reach the particles' bounds are tested; once a substep each particle notes the shapes
+// that come within a quarter radius of it, and the passes skip the others while it stays within
+// that quarter radius (an exact cull: a skipped shape could not have touched it). The surface
+// velocity under a particle is worked out once per substep from its last contact.
+//
+// Pairs: each particle's later neighbours are listed together, and the passes solve them four
+// at a time (SSE, or a plain loop with the same arithmetic) against where the particle stood when
+// its turn came, summing its own corrections and applying them once; each layer of the grid is
+// taken as two interleaved halves. The sweep stays bottom up, so heaps still carry their weight
+// down in one pass, but the corrections land in another order than one pair after the other: the
+// liquid settles the same within a fraction of a radius, not to the bit.
+//
+// `referencePath` switches all of this off (quaternion poses per contact, every collider against
+// every particle, pairs one after the other, no sleeping): the step as it was first written,
+// kept so that benchmarks and tests can compare the two.
 //
 // Everything is deterministic: the same scene and the same deltas give the same particles.
 // The scratch arrays grow to the registered emitters' capacities when they register, so a
