@@ -191,6 +191,10 @@ void FluidSolver::Reserve(std::size_t count) {
   const std::size_t n = count + 1;  // and the ghost the neighbour runs are padded with
   GrowTo(packed_, 4 * (n + 4));
   GrowTo(packedVelocity_, 4 * (n + 4));
+  if (columnStride_ < n + 4) {
+    columnStride_ = n + 4;
+    columns_.assign(4 * columnStride_, 0.0f);
+  }
   GrowTo(x_, n);
   GrowTo(v_, n);
   GrowTo(p_, n);
@@ -372,6 +376,7 @@ void FluidSolver::Substep(float h, float t0, float t1) {
     FindPairs();
   } else {
     Pack();
+    PackColumns();
     FindNeighbours();
   }
   std::fill_n(touch_.begin(), n, std::uint8_t{0});
@@ -595,6 +600,28 @@ void FluidSolver::Pack() {
   }
 }
 
+void FluidSolver::PackColumns() {
+  // The same by coordinate, for the neighbour search: the candidates of a row of cells are
+  // particles one after the other, so four of them load as one.
+  const std::size_t n = count_;
+  float* cx = columns_.data();
+  float* cy = cx + columnStride_;
+  float* cz = cy + columnStride_;
+  float* cr = cz + columnStride_;
+  for (std::size_t i = 0; i < n; ++i) {
+    cx[i] = p_[i].x;
+    cy[i] = p_[i].y;
+    cz[i] = p_[i].z;
+    cr[i] = r_[i];
+  }
+  for (std::size_t i = n; i < n + 4; ++i) {
+    cx[i] = 0;
+    cy[i] = kGhostY;
+    cz[i] = 0;
+    cr[i] = 0;
+  }
+}
+
 void FluidSolver::Unpack() {
   const std::size_t n = count_;
   const float* q = packed_.data();
@@ -606,6 +633,10 @@ void FluidSolver::FindNeighbours() {
   const auto ghost = static_cast<std::uint32_t>(n);
   const std::uint32_t* start = cellStart_.data();
   const float* q = packed_.data();
+  const float* colX = columns_.data();
+  const float* colY = colX + columnStride_;
+  const float* colZ = colY + columnStride_;
+  const float* colR = colZ + columnStride_;
   const std::uint8_t* stream = stream_.data();
   const std::int32_t* cx = cx_.data();
   const std::int32_t* cy = cy_.data();
@@ -633,11 +664,8 @@ void FluidSolver::FindNeighbours() {
       if (nbr_.size() < out + (end - j) + 8) nbr_.resize(2 * (out + (end - j) + 8));
       std::uint32_t* dst = nbr_.data();
       for (; j < end; j += 4) {
-        F4 a = F4::Load(q + 4 * j), b = F4::Load(q + 4 * j + 4), c = F4::Load(q + 4 * j + 8),
-           d = F4::Load(q + 4 * j + 12);
-        Transpose(a, b, c, d);
-        const F4 dx = a - px, dy = b - py, dz = c - pz;
-        const F4 reach = ri + d;
+        const F4 dx = F4::Load(colX + j) - px, dy = F4::Load(colY + j) - py, dz = F4::Load(colZ + j) - pz;
+        const F4 reach = ri + F4::Load(colR + j);
         // Lanes past the row's end test whatever follows it (or the ghosts) and are dropped.
         int keep = Positive(reach * reach - (dx * dx + dy * dy + dz * dz));
         keep &= (1 << std::min<std::uint32_t>(4, end - j)) - 1;

@@ -116,6 +116,7 @@ class FluidSolver {
   struct ColliderStep;
   void Reserve(std::size_t particles);
   void Pack();
+  void PackColumns();
   void Unpack();
   void Gather();
   void Scatter();
@@ -167,6 +168,8 @@ class FluidSolver {
   std::vector<std::uint32_t> pairs_;  // i, j, i, j ... (the first 2 * pairCount_ are used)
   std::vector<float> packed_;            // x, y, z, radius of each particle, for the pair passes
   std::vector<float> packedVelocity_;    // its velocity and a 0, for the viscosity
+  std::vector<float> columns_;           // all x, then all y, z and radii, columnStride_ apart
+  std::size_t columnStride_ = 0;
   std::vector<std::uint32_t> nbr_;       // later neighbours of each particle, one after the other
   std::vector<std::uint32_t> nbrStart_;  // where particle i's run of nbr_ starts (n + 1 entries)
   std::size_t pairCount_ = 0;
