@@ -3,9 +3,11 @@
 // and a whole pour into the cup until it rests. Each scene is built twice, one solver on its
 // first, plain path (referencePath) and one on the current path; both are stepped alike in the
 // same run. per_particle is the current path's step time divided by the live particles;
-// ratio is the current path's time over the plain path's, frames of the two taken in turn; com_mm and
-// top_mm are how far apart the two paths leave the liquid's centre of mass and its surface (the
-// mean height of its highest 5%), in millimetres, once it has settled.
+// ratio is the current path's time over the plain path's, frames of the two taken in turn;
+// com_mm and top_mm are how far apart the two paths leave the liquid's centre of mass and its
+// surface (the mean height of its highest 5%), in millimetres, once it has settled; pairs and
+// plain_pairs are each path's neighbour pairs per particle in its last substep (the current
+// path's include the padding of each particle's run to a multiple of four).
 
 #include <benchmark/benchmark.h>
 
