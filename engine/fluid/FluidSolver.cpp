@@ -699,8 +699,8 @@ void FluidSolver::SolveNeighbours() {
   // Pairs as in SolvePairs, bottom up, with two differences that let the pairs overlap in time
   // instead of each waiting for the square root and division of the one before:
   //  - a particle's corrections against its later neighbours are all measured from where it
-  //    stood when its turn came and summed, then applied at once (its neighbours still move
-  //    pair by pair);
+  //    stood when its turn came, four neighbours at a time, and summed, then applied at once
+  //    (each neighbour still moves as soon as its pair is solved);
   //  - each layer of cells is taken as two halves (nearer and further in z) in turn, a particle
   //    of one then a particle of the other, so that consecutive particles are rarely neighbours.
   auto solve = [&](std::uint32_t i) {
