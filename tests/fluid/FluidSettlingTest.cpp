@@ -404,6 +404,41 @@ INSTANTIATE_TEST_SUITE_P(Spouts, FluidFunnel,
                                            FunnelCase{"NarrowerThanADrop", 0.004f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --------------------------------------------------------------------------- shoves
+
+// Two drops placed nearly on top of each other beside a wall, the outer one clear of it: the
+// first pass shoves it most of a radius towards the wall within the one substep, further than
+// the colliders' check at the substep's start looked, and the wall must still stop it there.
+struct ShoveCase {
+  const char* name;
+  bool cup;  // the inside of a cup's thin wall, else a solid plane standing upright
+};
+
+class FluidShove : public FluidWorld, public ::testing::WithParamInterface<ShoveCase> {};
+
+TEST_P(FluidShove, ADropShovedAgainstAWallInOnePassStaysOutOfIt) {
+  const float gap = 0.35f * kR;  // from the wall's face to the drop's surface
+  float face = 0;                         // the wall's face along x, drops on its -x side
+  if (GetParam().cup) {
+    auto& cup = Collider<engine::FluidColliderCup>(Object("Cup", {0, 0, 0}));
+    face = cup.radius - 0.5f * cup.wallThickness;
+  } else {
+    Collider<engine::FluidColliderPlane>(Object("Wall", {0, 0, 0}, {0, 0, 90}));  // solid for x > 0
+  }
+  auto& e = Emitter(Object("Bottle", {0, 1, 0}), {.capacity = 2, .particleRadius = kR});
+  const float x = face - kR - gap;
+  ASSERT_TRUE(e.EmitAt({x, 0.04f, 0}, {}));
+  ASSERT_TRUE(e.EmitAt({x - 0.2f * kR, 0.04f, 0}, {}));
+  world.Step(1.0 / 120);  // one substep
+  ASSERT_EQ(e.particleCount(), 2);
+  EXPECT_GT(e.positions()[0].x, x + 0.5f * gap) << "shoved up to the wall";
+  EXPECT_LE(e.positions()[0].x, face - kR + 1e-5f) << "no deeper into the wall than touching it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, FluidShove,
+                         ::testing::Values(ShoveCase{"UprightPlane", false}, ShoveCase{"CupWall", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --------------------------------------------------------------------------- solids
 
 TEST_F(FluidWorld, LiquidRestsOnTopOfABox) {
