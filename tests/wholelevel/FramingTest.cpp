@@ -195,12 +195,39 @@ class Framing : public Shop {
     return std::fabs(hit.x) <= 0.5f && std::fabs(hit.y) <= 0.5f;
   }
 
-  // The names of visible interface pictures over a screen point, on canvases sorted above
-  // `aboveOrder` (the tutorial hand, which points at it on purpose, aside).
+  // The canvas an interface object is drawn on, when it is on screen at all.
+  static engine::Ref<engine::Canvas> ShownCanvasOf(const engine::GameObject& go) {
+    engine::Ref<engine::Canvas> canvas;
+    for (auto* o = &go.transform(); o; o = o->parent())
+      if (auto c = o->gameObject().GetComponent<engine::Canvas>()) canvas = c;
+    if (!canvas || !canvas->isActiveAndEnabled() || canvas->gameObject().name() == "TutorialCanvas") return {};
+    return canvas;
+  }
+
+  // The visible words (instructions, titles, captions) whose rectangles meet the layout-unit
+  // rectangle `lo`..`hi`, on canvases sorted above `aboveOrder`, outside `own`; as "name: text".
+  std::string WordsOver(engine::Vec2 lo, engine::Vec2 hi, int aboveOrder, const engine::Transform* own = nullptr) {
+    std::string names;
+    for (auto& label : world().FindObjectsOfType<engine::RichTextLabel>()) {
+      auto& go = label->gameObject();
+      if (!go.activeInHierarchy() || !label->enabled() || label->text.empty() || label->color.a < 0.1f) continue;
+      if (engine::GroupAlpha(go) < 0.1f || (own && go.transform().IsChildOf(*own))) continue;
+      auto canvas = ShownCanvasOf(go);
+      auto rt = go.GetComponent<engine::RectTransform>();
+      if (!canvas || canvas->sortingOrder <= aboveOrder || !rt) continue;
+      const engine::Rect r = rt->rect();
+      if (r.x <= hi.x && r.x + r.width >= lo.x && r.y <= hi.y && r.y + r.height >= lo.y)
+        names += go.name() + ": \"" + label->text + "\" ";
+    }
+    return names;
+  }
+
+  // The names of visible interface pictures and words over a screen point, on canvases sorted
+  // above `aboveOrder` (the tutorial hand, which points at it on purpose, aside).
   std::string CoveredBy(engine::Vec2 pixel, const Shape& s, int aboveOrder) {
     const auto fit = engine::CanvasPlacement::Fit({720, 1280}, {float(s.width), float(s.height)});
     const engine::Vec2 p = fit.ToCanvas(pixel);
-    std::string names;
+    std::string names = WordsOver(p, p, aboveOrder);
     for (auto& image : world().FindObjectsOfType<engine::Image>()) {
       auto& go = image->gameObject();
       if (!go.activeInHierarchy() || !image->enabled() || image->color.a < 0.1f) continue;
@@ -234,6 +261,31 @@ class Framing : public Shop {
     }
     const std::string cover = CoveredBy(b.centre(), s, order);
     EXPECT_TRUE(cover.empty()) << where.str() << ": under " << cover;
+  }
+
+  // While a mini-game is played no words lie over her drawn head, on any screen shape: the
+  // player reads her face (the instruction sits clear of it).
+  void CheckFaceClear() {
+    auto states = game::LevelManager::Instance ? game::LevelManager::Instance->GetGamesStatesManager()
+                                               : engine::Ref<game::GameStatesManager>();
+    if (!states || !states->started() || states->index() >= states->miniGames().Count()) return;
+    auto woman = world().FindByName("Woman");
+    if (!woman || !woman->activeInHierarchy()) return;
+    const engine::Vec3 head = DrawnHead(*woman), half{0.1f, 0.12f, 0.1f};
+    for (const Shape& s : kShapes) {
+      engine::Screen::Of(world()).SetSize(s.width, s.height);
+      auto camera = engine::Camera::MainOf(world());
+      Box b;
+      for (int i = 0; i < 8; ++i)
+        b.Add(camera->WorldToScreenPoint({head.x + ((i & 1) ? half.x : -half.x), head.y + ((i & 2) ? half.y : -half.y),
+                                          head.z + ((i & 4) ? half.z : -half.z)}));
+      if (b.behind) continue;
+      const auto fit = engine::CanvasPlacement::Fit({720, 1280}, {float(s.width), float(s.height)});
+      const std::string over = WordsOver(fit.ToCanvas({b.x0, b.y0}), fit.ToCanvas({b.x1, b.y1}), -1000);
+      EXPECT_TRUE(over.empty()) << "her face on " << s.name << " at " << world().clock().time() << " s: under "
+                                << over;
+    }
+    ++faces_;
   }
 
   // Every tap target of this moment, on every screen shape.
@@ -334,6 +386,7 @@ class Framing : public Shop {
         return;
       }
       CheckTappables();
+      if (ended < starts().size()) CheckFaceClear();  // the level's own mini-games, not its result
       // After the last spray she reacts, seen from the spray view: her head stays in frame.
       for (auto& spray : world().FindObjectsOfType<game::PerfumeSprayController>())
         if (spray->gameObject().activeInHierarchy() && !spray->armed() && spray->positionIndex() > 0)
@@ -344,10 +397,11 @@ class Framing : public Shop {
     EveryFrame({});
     EXPECT_GT(checked_, 50);
     EXPECT_GE(framed_, 5);
+    EXPECT_GT(faces_, 50);
     EXPECT_EQ(Errors(), 0) << FirstError();
   }
 
-  int checked_ = 0, framed_ = 0;
+  int checked_ = 0, framed_ = 0, faces_ = 0;
 };
 
 TEST_F(Framing, EveryTapTargetAndTheSuccessEndingsAreInFrameOnEveryScreen) {
