@@ -83,6 +83,19 @@ Limb TaperedLimb(Vec3 a, Vec3 b, float ra, float rb) {
           Between(a, b) * Mat4::Translate({0, -(ra - rb) * 0.5f, 0})};
 }
 
+// The half widths (x, z) of a lathe shape's cross-section at height y of its own centred frame;
+// zero above and below it.
+Vec2 LatheSection(const MeshShape& s, float y) {
+  const float f = y / std::max(s.size.y, 1e-6f) + 0.5f;
+  float r = 0;
+  for (std::size_t i = 1; i < s.profile.size(); ++i) {
+    const Vec2 a = s.profile[i - 1], b = s.profile[i];
+    if (a.y == b.y || (f - a.y) * (f - b.y) > 0) continue;
+    r = std::max(r, a.x + (b.x - a.x) * (f - a.y) / (b.y - a.y));
+  }
+  return {r * s.size.x * 0.5f, r * s.size.z * 0.5f};
+}
+
 struct Palette {
   Color top, bottom, shoes, accent, hair, trim;
 };
@@ -226,7 +239,20 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
     }
   }
 
-  // Pelvis and torso.
+  // Pelvis and torso. The bodice has a waist, a bust and rounded shoulders; the jacket broad
+  // shoulders, a slight waist and a hem over the belt.
+  const float jacketH = torso + 0.12f * k;
+  const MeshShape torsoShape =
+      dress ? LatheShape({0.3f * k, torso + spineBase, 0.21f * k},
+                         {{0, 0}, {0.8f, 0}, {0.78f, 0.22f}, {0.96f, 0.52f}, {0.95f, 0.68f}, {0.88f, 0.86f},
+                          {0.55f, 0.97f}, {0.25f, 1}, {0, 1}},
+                         24)
+            : LatheShape({0.42f * k, jacketH, 0.26f * k},
+                         {{0, 0}, {0.8f, 0}, {0.78f, 0.3f}, {0.84f, 0.62f}, {0.96f, 0.84f}, {0.82f, 0.96f},
+                          {0.35f, 1}, {0, 1}},
+                         24);
+  // Its centre's height in the spine's frame.
+  const float torsoCentre = dress ? (torso - spineBase) * 0.5f : torso - jacketH * 0.5f;
   if (dress) {
     // An A-line skirt from the waist to the knees, wide enough at the hips to cover the legs'
     // joints, with a hem band and a belt.
@@ -238,19 +264,7 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
         Mat4::Translate({0, skirtTop - skirtH + 0.016f * k, 0}), pal.trim, Bone::Hips, "hem");
     add(Band({0.29f * k, 0.04f * k, 0.25f * k}), hips, Mat4::Translate({0, skirtTop - 0.012f * k, 0}),
         pal.accent, Bone::Hips, "belt");
-    // The bodice: a waist, a bust and rounded shoulders.
-    add(LatheShape({0.3f * k, torso + spineBase, 0.21f * k},
-                   {{0, 0},
-                    {0.8f, 0},
-                    {0.78f, 0.22f},
-                    {0.96f, 0.52f},
-                    {0.95f, 0.68f},
-                    {0.88f, 0.86f},
-                    {0.55f, 0.97f},
-                    {0.25f, 1},
-                    {0, 1}},
-                   24),
-        spine, Mat4::Translate({0, (torso - spineBase) * 0.5f, 0}), pal.top, Bone::Spine);
+    add(torsoShape, spine, Mat4::Translate({0, torsoCentre, 0}), pal.top, Bone::Spine);
     // A round white collar and a pendant.
     add(Band({0.15f * k, 0.03f * k, 0.13f * k}), spine, Mat4::Translate({0, torso - 0.012f * k, 0.004f * k}),
         pal.trim, Bone::Spine, "collar");
@@ -259,19 +273,7 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
   } else {
     add(Shape("sphere", {0.26f * k, 0.14f * k, 0.19f * k}), hips, Mat4::Translate({0, 0.04f * k, 0}), pal.bottom,
         Bone::Hips);
-    // The jacket: broad shoulders, a slight waist, a hem over the belt.
-    const float jacketH = torso + 0.12f * k;
-    add(LatheShape({0.42f * k, jacketH, 0.26f * k},
-                   {{0, 0},
-                    {0.8f, 0},
-                    {0.78f, 0.3f},
-                    {0.84f, 0.62f},
-                    {0.96f, 0.84f},
-                    {0.82f, 0.96f},
-                    {0.35f, 1},
-                    {0, 1}},
-                   24),
-        spine, Mat4::Translate({0, torso - jacketH * 0.5f, 0}), pal.top, Bone::Spine);
+    add(torsoShape, spine, Mat4::Translate({0, torsoCentre, 0}), pal.top, Bone::Spine);
     // Shirt front in the jacket's V, the tie with its knot, lapels and buttons.
     const float frontZ = 0.13f * k * 0.86f;
     add(Shape("box", {0.1f * k, torso * 0.34f, 0.01f * k}), spine,
@@ -307,14 +309,33 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
     const float handY = -armLen;
     const float hs = dress ? 0.9f : 1.05f;  // hand size
     const float inner = static_cast<float>(-sx);  // towards the body
-    const Vec3 elbow{inner * 0.004f * k, -0.29f * k, -0.016f * k};
+    // An arm swung across the body would pass its upper arm through the torso (only the forearm
+    // would show, coming out of the chest): the elbow then bends out to the arm's own side,
+    // just clear of the torso, and the forearm crosses in front to the hand, which stays where
+    // the bone puts it.
+    Vec3 elbow{inner * 0.004f * k, -0.29f * k, -0.016f * k};
+    {
+      const Vec3 shoulder{sx * shoulderX, shoulderY, 0};
+      const Quat turn = in.pose[static_cast<std::size_t>(bone)].Normalized();
+      Vec3 e = shoulder + Mat4::Rotate(turn).TransformDirection(elbow);  // in the spine's frame
+      const float armRadius = (dress ? 0.036f : 0.056f) * k;
+      const Vec2 section = LatheSection(torsoShape, e.y - torsoCentre);
+      const float rx = section.x + armRadius, rz = section.y + armRadius;
+      if (section.x > 0 && (e.x * e.x) / (rx * rx) + (e.z * e.z) / (rz * rz) < 1) {
+        e.x = sx * rx * std::sqrt(std::max(0.0f, 1 - (e.z * e.z) / (rz * rz)));
+        elbow = Mat4::Rotate(turn.Conjugate()).TransformDirection(e - shoulder);
+      }
+    }
     const Vec3 wrist{0, handY + 0.05f * k * hs, 0};
     if (dress) {
       // A puffed short sleeve, then the bare arm.
       add(Shape("sphere", {0.1f * k, 0.12f * k, 0.1f * k}), arm, Mat4::Translate({0, -0.04f * k, 0}), pal.top,
           bone, "sleeve", sx);
-      add(Band({0.092f * k, 0.02f * k, 0.092f * k}), arm, Mat4::Translate({0, -0.1f * k, 0}), pal.trim, bone,
-          "sleeve", sx);
+      // The sleeve's hem rings the upper arm, square to it.
+      const Vec3 upper{0, -0.07f * k, 0};
+      const Vec3 along = (elbow - upper).Normalized();
+      add(Band({0.092f * k, 0.02f * k, 0.092f * k}), arm,
+          Mat4::Translate(upper + along * 0.03f * k) * Mat4::Rotate(FromUp(along)), pal.trim, bone, "sleeve", sx);
       addLimb(TaperedLimb({0, -0.07f * k, 0}, elbow, 0.036f * k, 0.026f * k), arm, in.skin, bone, "arm", sx);
       addLimb(TaperedLimb(elbow, wrist, 0.027f * k, 0.018f * k), arm, in.skin, bone, "arm", sx);
     } else {

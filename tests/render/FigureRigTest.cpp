@@ -46,6 +46,21 @@ bool SameColour(engine::Color a, engine::Color b) {
   return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f && std::fabs(a.b - b.b) < 1e-3f;
 }
 
+// Whether a point (in the frame of a lathe part, centred on it) lies inside that part: within its
+// height and inside the elliptic section its profile gives there.
+bool InsideLathe(const render::MeshShape& shape, Vec3 p) {
+  const float f = p.y / shape.size.y + 0.5f;
+  if (f <= 0 || f >= 1) return false;
+  for (std::size_t i = 1; i < shape.profile.size(); ++i) {
+    const engine::Vec2 a = shape.profile[i - 1], b = shape.profile[i];
+    if (a.y == b.y || f < std::min(a.y, b.y) || f > std::max(a.y, b.y)) continue;
+    const float r = a.x + (b.x - a.x) * (f - a.y) / (b.y - a.y);
+    const float rx = r * shape.size.x * 0.5f, rz = r * shape.size.z * 0.5f;
+    if (rx > 0 && rz > 0 && (p.x * p.x) / (rx * rx) + (p.z * p.z) / (rz * rz) < 1) return true;
+  }
+  return false;
+}
+
 struct Character {
   const char* controller;
   render::FigureStyle style;
@@ -98,6 +113,29 @@ TEST(FigureRig, EveryPartHangsFromItsBoneInEveryAnimatorState) {
         EXPECT_EQ(hands, (std::map<int, int>{{-1, 1}, {1, 1}}));
         EXPECT_EQ(thumbs, (std::map<int, int>{{-1, 1}, {1, 1}}));
         EXPECT_EQ(fingers, (std::map<int, int>{{-1, 4}, {1, 4}}));
+
+        // Each upper arm shows: its half towards the elbow lies outside the torso (an arm swung
+        // across the body bends at the elbow instead of running through the chest).
+        const render::Part* torso = nullptr;
+        for (const render::Part& p : out.parts)
+          if (p.bone == Bone::Spine && p.shape.shape == "lathe" && (!torso || p.shape.size.y > torso->shape.size.y))
+            torso = &p;
+        ASSERT_NE(torso, nullptr);
+        const render::Mat4& t = torso->world;
+        for (int side : {-1, 1}) {
+          const auto upper = std::find_if(out.parts.begin(), out.parts.end(), [&](const render::Part& p) {
+            return std::string(p.role) == "arm" && p.side == side;
+          });
+          ASSERT_NE(upper, out.parts.end());
+          for (float along : {0.1f, 0.25f, 0.4f}) {
+            // Into the torso's own frame (a rigid frame: its inverse is its transpose).
+            const Vec3 d = upper->world.TransformPoint({0, along * upper->shape.size.y, 0}) - t.Translation();
+            const Vec3 local{d.x * t.at(0, 0) + d.y * t.at(1, 0) + d.z * t.at(2, 0),
+                             d.x * t.at(0, 1) + d.y * t.at(1, 1) + d.z * t.at(2, 1),
+                             d.x * t.at(0, 2) + d.y * t.at(1, 2) + d.z * t.at(2, 2)};
+            EXPECT_FALSE(InsideLathe(torso->shape, local)) << "the upper arm on side " << side << " is inside the torso";
+          }
+        }
 
         // A kneel or a stride: some sole or knee is on the ground and nothing is below it.
         float lowest = 1e9f;
