@@ -65,8 +65,11 @@ struct Limb {
   MeshShape shape;
   Mat4 local;
 };
+// The length is kept to whole 5 mm steps (the ends overlap their joints by far more), so that a
+// limb whose length follows the pose (an arm bent round the body) reuses a few cached meshes
+// instead of building one every frame.
 Limb TaperedLimb(Vec3 a, Vec3 b, float ra, float rb) {
-  const float len = std::max((b - a).Length(), 1e-4f);
+  const float len = std::max(std::round((b - a).Length() / 0.005f) * 0.005f, 1e-4f);
   const float r = std::max(ra, rb), h = len + ra + rb;
   std::vector<Vec2> profile;
   constexpr int kArc = 5;
@@ -132,10 +135,34 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
   const float shoe = 0.035f * k;
   const float hipX = (dress ? 0.075f : 0.09f) * k, thigh = hipY * 0.5f, shin = hipY * 0.5f - shoe;
 
+  // How far a leg swung back folds into a kneel: 0 for a stride (the shin hanging from the
+  // knee) to 1 for kneeling.
+  auto foldOf = [&](Bone b) {
+    const Vec3 d = pose(b).TransformDirection({0, -1, 0});
+    const float back = std::atan2(-d.z, -d.y) * engine::kRad2Deg;  // + behind, - in front
+    const float t = std::clamp((back - 45.0f) / 30.0f, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+  };
+  const float kneel = std::max(foldOf(Bone::LeftLeg), foldOf(Bone::RightLeg));
+
   // Bone frames in the figure's own space, before it is set on the ground.
   const Mat4 hips = Mat4::Translate({0, hipY, 0}) * pose(Bone::Hips);
   const Mat4 spine = hips * Mat4::Translate({0, spineBase, 0}) * pose(Bone::Spine);
-  const Mat4 head = spine * Mat4::Translate({0, torso, 0}) * pose(Bone::Head);
+  Mat4 head = spine * Mat4::Translate({0, torso, 0}) * pose(Bone::Head);
+  if (in.viewer && kneel > 0) {
+    // Kneeling to her with his back half to the viewer, a figure's face would be lost: the head
+    // turns towards the viewer by what its face is turned beyond 60 degrees from it, at most 50
+    // (the body and the arms, and what they hold, stay as posed).
+    const Mat4 at = rootWorld * head;
+    const Vec3 to = *in.viewer - at.Translation();
+    const Vec3 ax = at.TransformDirection({1, 0, 0}), az = at.TransformDirection({0, 0, 1});
+    const float x = Vec3::Dot(to, ax) / std::max(Vec3::Dot(ax, ax), 1e-12f);
+    const float z = Vec3::Dot(to, az) / std::max(Vec3::Dot(az, az), 1e-12f);
+    const float away = std::atan2(x, z) * engine::kRad2Deg;  // + towards the head's +X
+    const float turn = std::copysign(std::clamp(std::fabs(away) - 60.0f, 0.0f, 50.0f), away) * kneel;
+    const float half = turn * 0.5f * engine::kDeg2Rad;
+    head = head * Mat4::Rotate(Quat{0, std::sin(half), 0, std::cos(half)});
+  }
   const Mat4 armL = spine * Mat4::Translate({-shoulderX, shoulderY, 0}) * pose(Bone::LeftArm);
   const Mat4 armR = spine * Mat4::Translate({shoulderX, shoulderY, 0}) * pose(Bone::RightArm);
   // A leg swung far back is a kneel: its thigh drops towards the ground (the knee on the floor)
@@ -165,9 +192,7 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
   auto legOf = [&](Bone b, float x, float otherSole) {
     const Mat4 joint = hips * Mat4::Translate({x, 0, 0});
     const Mat4 swung = joint * pose(b);
-    const Vec3 d = pose(b).TransformDirection({0, -1, 0});
-    const float back = std::atan2(-d.z, -d.y) * engine::kRad2Deg;  // + behind, - in front
-    const float t = std::clamp((back - 45.0f) / 30.0f, 0.0f, 1.0f), fold = t * t * (3 - 2 * t);
+    const float fold = foldOf(b);
     // The thigh's lean from the figure's vertical (the hips may tip it further).
     const Vec3 dw = swung.TransformDirection({0, -1, 0});
     Vec3 ahead = hips.TransformDirection({0, 0, 1});

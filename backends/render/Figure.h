@@ -49,6 +49,9 @@ struct FigureInput {
   engine::Color skin{0.95f, 0.78f, 0.66f, 1};
   // The outfit's main colour (dress or suit); alpha 0 picks one by `variant`.
   engine::Color outfit{0, 0, 0, 0};
+  // Where the figure is seen from (world space), when known. A kneeling figure whose face would
+  // be turned far from it turns its head part of the way towards it, so the face still reads.
+  std::optional<engine::Vec3> viewer;
 };
 
 struct FigureOutput {

@@ -372,6 +372,7 @@ struct SceneRenderer::Impl {
     in.variant = HashName(go.name());
     if (look.skin.a > 0) in.skin = look.skin;
     in.outfit = look.outfit;
+    in.viewer = camPos;
     FigureOutput out = BuildFigure(in, world);
     AddParts(out.parts);
     ++stats.figures;

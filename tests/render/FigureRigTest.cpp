@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/animation/AnimatorController.h"
@@ -168,6 +169,58 @@ TEST(FigureRig, EveryPartHangsFromItsBoneInEveryAnimatorState) {
           }
         }
       }
+    }
+  }
+}
+
+// A kneeling man seen from behind turns his head towards the viewer (so his face reads) by what
+// his face is turned beyond 60 degrees from it, at most 50; standing, or seen from the front, he
+// looks as posed, and his body and arms never turn with it.
+TEST(FigureRig, AKneelingFigureTurnsItsHeadTowardsAViewerBehindIt) {
+  engine::ContentLibrary content{SILLAGE_CONTENT_DIR, Types()};
+  auto controller = content.Load<engine::AnimatorController>("records/characters/ManAnimator");
+  auto build = [&](const char* stateName, std::optional<Vec3> viewer) {
+    const engine::AnimatorState* state = nullptr;
+    for (const engine::AnimatorState& s : controller->states)
+      if (s.name == stateName) state = &s;
+    EXPECT_NE(state, nullptr) << stateName;
+    render::FigureInput in;
+    in.neckHeight = 1.58f;
+    in.viewer = viewer;
+    if (state)
+      for (int b = 0; b < engine::kBoneCount; ++b)
+        in.pose[static_cast<std::size_t>(b)] = state->Pose(static_cast<Bone>(b), state->SafeLength());
+    return render::BuildFigure(in, render::Mat4::Identity());
+  };
+  // The head's heading in degrees about Y (0 facing +Z, + towards +X).
+  auto heading = [](const render::FigureOutput& f) {
+    const Vec3 ahead = f.head.TransformDirection({0, 0, 1});
+    return std::atan2(ahead.x, ahead.z) * engine::kRad2Deg;
+  };
+  struct Case {
+    const char* state;
+    Vec3 viewer;
+    float minTurn, maxTurn;  // towards +X, degrees (the posed head's own tilt shifts it a little)
+  } const cases[] = {
+      {"kneel_and_give_2", {3, 2, -3}, 46, 54},    // behind on his right: 135 degrees away, turns 50
+      {"kneel_and_give_2", {-3, 2, -3}, -54, -46},  // behind on his left
+      {"kneel_and_give_2", {1, 2, -0.2f}, 20, 44},  // to his right, a little behind: part of the way
+      {"kneel_and_give_2", {0.5f, 2, 4}, -0.01f, 0.01f},  // in front of him
+      {"idle", {3, 2, -3}, -0.01f, 0.01f},                 // standing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " seen from " + std::to_string(c.viewer.x) + ", " +
+                 std::to_string(c.viewer.z));
+    const render::FigureOutput posed = build(c.state, std::nullopt), seen = build(c.state, c.viewer);
+    float turn = heading(seen) - heading(posed);
+    turn = std::remainder(turn, 360.0f);
+    EXPECT_GE(turn, c.minTurn) << turn;
+    EXPECT_LE(turn, c.maxTurn) << turn;
+    ASSERT_EQ(seen.parts.size(), posed.parts.size());
+    for (std::size_t i = 0; i < seen.parts.size(); ++i) {
+      if (seen.parts[i].bone == Bone::Head) continue;
+      EXPECT_LT((seen.parts[i].world.Translation() - posed.parts[i].world.Translation()).Length(), 1e-5f)
+          << "a " << seen.parts[i].role << " part moved with the head";
     }
   }
 }

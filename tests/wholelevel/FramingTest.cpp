@@ -100,6 +100,7 @@ class Framing : public Shop {
     if (auto look = go.GetComponent<engine::FigureLook>(); look && look->outfit == "dress")
       in.style = render::FigureStyle::Dress;
     if (neck) *neck = in.neckHeight;
+    if (auto camera = engine::Camera::MainOf(go.world())) in.viewer = camera->transform().position();
     return render::BuildFigure(in, WorldOf(go.transform()));
   }
 
