@@ -223,12 +223,13 @@ class Framing : public Shop {
     return names;
   }
 
-  // The names of visible interface pictures and words over a screen point, on canvases sorted
-  // above `aboveOrder` (the tutorial hand, which points at it on purpose, aside).
-  std::string CoveredBy(engine::Vec2 pixel, const Shape& s, int aboveOrder) {
+  // The names of visible interface pictures over a screen point, on canvases sorted above
+  // `aboveOrder` (the tutorial hand, which points at it on purpose, aside), and of words there on
+  // those canvases and on the target's own one, outside the target `own`.
+  std::string CoveredBy(engine::Vec2 pixel, const Shape& s, int aboveOrder, const engine::Transform* own) {
     const auto fit = engine::CanvasPlacement::Fit({720, 1280}, {float(s.width), float(s.height)});
     const engine::Vec2 p = fit.ToCanvas(pixel);
-    std::string names = WordsOver(p, p, aboveOrder);
+    std::string names = WordsOver(p, p, aboveOrder - 1, own);
     for (auto& image : world().FindObjectsOfType<engine::Image>()) {
       auto& go = image->gameObject();
       if (!go.activeInHierarchy() || !image->enabled() || image->color.a < 0.1f) continue;
@@ -248,7 +249,7 @@ class Framing : public Shop {
   }
 
   void CheckTarget(const std::string& what, const Box& b, engine::Vec3 world, const Shape& s, int order,
-                   bool worldTarget) {
+                   bool worldTarget, const engine::Transform* own = nullptr) {
     std::ostringstream where;
     where << what << " on " << s.name << " at " << this->world().clock().time() << " s";
     EXPECT_FALSE(b.behind) << where.str() << ": behind the camera";
@@ -260,7 +261,7 @@ class Framing : public Shop {
     if (worldTarget) {
       EXPECT_FALSE(Fogged(world)) << where.str() << ": behind the fog";
     }
-    const std::string cover = CoveredBy(b.centre(), s, order);
+    const std::string cover = CoveredBy(b.centre(), s, order, own);
     EXPECT_TRUE(cover.empty()) << where.str() << ": under " << cover;
   }
 
@@ -307,7 +308,7 @@ class Framing : public Shop {
         Box b;
         const engine::Vec2 lo = fit.ToScreen({r.x, r.y}), hi = fit.ToScreen({r.x + r.width, r.y + r.height});
         b.Add({lo.x, lo.y, 1}), b.Add({hi.x, hi.y, 1});
-        CheckTarget("button " + go.name(), b, {}, s, canvas->sortingOrder, false);
+        CheckTarget("button " + go.name(), b, {}, s, canvas->sortingOrder, false, &go.transform());
       }
       auto check = [&](engine::GameObject& go, const std::string& what) {
         auto box = go.GetComponent<engine::BoxCollider>();
