@@ -220,6 +220,7 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
   wo.hidden = shot;
   wo.resizable = !shot;
   wo.needsDisplay = !shot;
+  wo.preloadDriver = true;
   std::string error;
   // Whether there is a display is known here, before the session starts.
   if (!window::GameWindow::StartVideo(wo, error)) {

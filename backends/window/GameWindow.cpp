@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render/Gl.h"
+#include "window/DriverPreload.h"
 
 namespace window {
 
@@ -13,14 +14,33 @@ namespace {
 
 // SDL is initialised once per process and shut down with the last window.
 int g_windows = 0;
+// The driver loading ahead, waited for before SDL shuts down.
+std::future<void> g_driver;
 
-bool InitVideo(std::string& error) {
+void Quit() {
+  if (g_driver.valid()) g_driver.wait();
+  SDL_Quit();
+}
+
+bool InitVideo(const WindowOptions& options, std::string& error) {
   if (g_windows > 0 || SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // Touches arrive as touches; SDL's imitation mouse events would tap twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // SDL's first step loads and unloads D-Bus; the driver preload starts after it, so that the
+  // two do not queue on the dynamic loader's lock, and runs while the video part connects to
+  // the display.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  if (options.preloadDriver && !g_driver.valid()) {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    g_driver = PreloadGlDriver(driver && std::strcmp(driver, "offscreen") == 0);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    Quit();
     return false;
   }
   return true;
@@ -43,12 +63,12 @@ void AskFor(bool es) {
 }  // namespace
 
 bool GameWindow::StartVideo(const WindowOptions& options, std::string& error) {
-  if (!InitVideo(error)) return false;
+  if (!InitVideo(options, error)) return false;
   if (options.needsDisplay && g_windows == 0) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
     if (driver == "offscreen" || driver == "dummy" || driver == "none") {
       error = "no display to open a window on (SDL's video driver is " + driver + ")";
-      SDL_Quit();
+      Quit();
       return false;
     }
   }
@@ -99,7 +119,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
 GameWindow::~GameWindow() {
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
-  if (--g_windows == 0) SDL_Quit();
+  if (--g_windows == 0) Quit();
 }
 
 std::vector<WindowEvent> GameWindow::PollEvents() {

@@ -24,6 +24,8 @@ struct WindowOptions {
   // Refuse SDL's display-less drivers (offscreen, dummy), which SDL may pick by itself when no
   // X or Wayland display is there: a window to play in must be seen.
   bool needsDisplay = false;
+  // Load the GL driver on a thread while SDL's video part starts (see DriverPreload.h).
+  bool preloadDriver = false;
 };
 
 // One thing that happened to the window. Positions are framebuffer pixels from the top-left.
