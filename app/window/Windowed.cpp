@@ -1,6 +1,7 @@
 #include "app/window/Windowed.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <iostream>
@@ -208,7 +209,7 @@ ExitCode Play(HeadlessOptions options, Stage& stage, std::future<SpeakersOpened>
 }  // namespace
 
 ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, std::ostream& out,
-                       std::ostream& err) {
+                       std::ostream& err, WindowExit exit) {
   const bool shot = !request.screenshotFile.empty();
   // The art is read (or painted) in the background while the window opens; the renderer waits for it.
   art::StartPainting(WindowExecutableNextToSelf().parent_path() / kArtPack);
@@ -247,9 +248,25 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
       return opened;
     });
   Stage stage(wo, /*smoothEdges=*/shot);
-  return shot ? Screenshot(options, request, stage, out, err) : Play(options, stage, std::move(speakers), out, err);
+  const ExitCode code =
+      shot ? Screenshot(options, request, stage, out, err) : Play(options, stage, std::move(speakers), out, err);
+  if (exit == WindowExit::EndProcess) {
+    // The session is over and its files are closed; only memory, GL objects and the display
+    // connection are left, which the system frees faster than deleting them one by one.
+    out.flush();
+    err.flush();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(static_cast<int>(code));
+  }
+  return code;
 }
 
-void InstallWindowRunner() { SetWindowRunner(RunWithWindow); }
+void InstallWindowRunner(WindowExit exit) {
+  SetWindowRunner([exit](HeadlessOptions options, const WindowRequest& request, std::ostream& out, std::ostream& err) {
+    return RunWithWindow(std::move(options), request, out, err, exit);
+  });
+}
 
 }  // namespace sillage

@@ -14,10 +14,16 @@
 
 namespace sillage {
 
+// What a window run does once the game has ended and everything it writes is written (the
+// progress saved, the analytics store closed, the trace and recording finished, the streams
+// flushed): free the renderer, the window and SDL and return (what tests need), or end the
+// process there and leave all that to the system, as games do on quit.
+enum class WindowExit { Return, EndProcess };
+
 ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, std::ostream& out,
-                       std::ostream& err);
+                       std::ostream& err, WindowExit exit = WindowExit::Return);
 
 // Makes RunWithWindow the command line's window runner.
-void InstallWindowRunner();
+void InstallWindowRunner(WindowExit exit = WindowExit::Return);
 
 }  // namespace sillage

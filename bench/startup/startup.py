@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Whole-process start-up timing of sillage against its peers, run interleaved in one go so that
 machine load hits both sides alike. Reports the median wall time of each command and its ratio
-to the peer. Usage: bench/startup/startup.py BUILD_DIR [--runs N]
+to the peer. Usage: bench/startup/startup.py BUILD_DIR [--runs N] [--before OLD_BUILD_DIR]
+With --before, the same commands of an older build (its app/ folder: sillage, sillage-window and
+art.pack, copied aside) run interleaved with the others, for a before/after ratio in one run.
 The windowed pair needs a display (run under xvfb-run -a); without one it is left out."""
 
 import os
@@ -24,6 +26,7 @@ def timed(cmd, env):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 15
+    before = sys.argv[sys.argv.index("--before") + 1] if "--before" in sys.argv else None
     app, peers = os.path.join(build, "app"), os.path.join(build, "bench")
     sillage, window = os.path.join(app, "sillage"), os.path.join(app, "sillage-window")
     gles, trivial = os.path.join(peers, "startup_peer_gles"), os.path.join(peers, "startup_peer_trivial")
@@ -50,6 +53,13 @@ def main():
                        [("sillage (window), one frame", [sillage, "--max-seconds", "0.001"] + data),
                         ("sillage-window, started directly", [window, "--max-seconds", "0.001"] + data),
                         ("peer: bare SDL2+GLES window", [gles])]))
+    if before:
+        # Each of sillage's own commands again with the older build's executables, placed before the peer.
+        old = {sillage: os.path.join(before, "app", "sillage"), window: os.path.join(before, "app", "sillage-window")}
+        for i, (title, commands) in enumerate(groups):
+            mine = [(name, cmd) for name, cmd in commands[:-1] if cmd[0] in old]
+            olds = [("before: " + name, [old[cmd[0]]] + cmd[1:]) for name, cmd in mine]
+            groups[i] = (title, commands[:-1] + olds + commands[-1:])
     for title, commands in groups:
         times = {name: [] for name, _ in commands}
         for name, cmd in commands:  # warm the page cache

@@ -64,6 +64,38 @@ TEST(Window, MouseClicksPickABottleAndStartTheFlavourPick) {
   fs::remove_all(dir);
 }
 
+// A window run ends its process once the game is over, without tearing the renderer down: what
+// the run writes on its way out is all there (the last line on standard output, the trace, the
+// analytics of a run too short for the store's writer to have caught up), with the exit code.
+TEST(Window, AWindowThatStopsLeavesItsOutputTraceAndAnalyticsWritten) {
+  if (!OnPath("xvfb-run") || !OnPath("xauth"))
+    GTEST_SKIP() << "needs xvfb-run and xauth (Debian packages xvfb xauth)";
+  const fs::path dir = fs::temp_directory_path() / ("sillage-window-stop-test-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path out = dir / "out.txt", trace = dir / "trace.jsonl", report = dir / "analytics.json";
+  const std::string bin = std::string("'") + SILLAGE_BINARY + "'";
+  const int status = std::system(("env -u SDL_VIDEODRIVER xvfb-run -a " + bin + " --max-seconds 0.05 --trace '" +
+                                  trace.string() + "' --data-dir '" + (dir / "data").string() + "' >'" +
+                                  out.string() + "' 2>'" + (dir / "err.txt").string() + "'")
+                                     .c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 3) << ReadAll(dir / "err.txt");
+  EXPECT_NE(ReadAll(out).find("stopped after"), std::string::npos) << ReadAll(out) << ReadAll(dir / "err.txt");
+  const std::string lines = ReadAll(trace);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), '\n');
+  EXPECT_FALSE(nlohmann::json::parse(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), nullptr, false).is_discarded());
+  ASSERT_EQ(std::system((bin + " analytics --json --data-dir '" + (dir / "data").string() + "' >'" + report.string() + "'")
+                            .c_str()),
+            0);
+  const auto analytics = nlohmann::json::parse(ReadAll(report), nullptr, false);
+  ASSERT_FALSE(analytics.is_discarded()) << ReadAll(report);
+  EXPECT_EQ(analytics.value("sessions", 0), 1) << analytics.dump();
+  ASSERT_TRUE(analytics.contains("levels") && !analytics["levels"].empty()) << analytics.dump();
+  EXPECT_EQ(analytics["levels"][0].value("starts", 0), 1) << analytics.dump();
+  fs::remove_all(dir);
+}
+
 // The mouse's presses and releases in a recording window, on the interface and in the 3D scene
 // (where they reach the game a frame later), come back as script lines which the
 // headless runner replays to the window's trace, frame for frame, up to the frame it closed in.
