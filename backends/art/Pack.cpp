@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace art {
 
@@ -17,7 +24,7 @@ void PutU32(std::string& out, std::uint32_t v) {
 }
 
 struct Reader {
-  const std::string& bytes;
+  std::string_view bytes;
   std::size_t at = 0;
   bool Take(std::size_t n) {
     if (bytes.size() - at < n) return false;
@@ -62,26 +69,37 @@ bool WritePack(const std::filesystem::path& path, const std::vector<std::string>
   return !ec;
 }
 
-std::optional<std::map<std::string, Image>> ReadPack(const std::filesystem::path& path, std::string& error) {
-  std::string bytes;
-  {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      error = path.string() + ": cannot be read";
-      return std::nullopt;
-    }
-    file.seekg(0, std::ios::end);
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)));
-    file.seekg(0);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+std::unique_ptr<PackFile> PackFile::Open(const std::filesystem::path& path, std::string& error) {
+  std::unique_ptr<PackFile> pack(new PackFile());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    error = path.string() + ": cannot be read";
+    return nullptr;
   }
-  if (bytes.compare(0, kMagicSize, kMagic) != 0) {
+  pack->length_ = static_cast<std::size_t>(st.st_size);
+  if (pack->length_ > 0) {
+    void* at = ::mmap(nullptr, pack->length_, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at != MAP_FAILED) {
+      pack->bytes_ = static_cast<const unsigned char*>(at);
+      pack->mapped_ = true;
+    } else {
+      // Some file systems cannot map files: read it whole instead.
+      std::ifstream file(path, std::ios::binary);
+      pack->copy_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      pack->length_ = pack->copy_.size();
+      pack->bytes_ = reinterpret_cast<const unsigned char*>(pack->copy_.data());
+    }
+  }
+  ::close(fd);
+  const std::string_view bytes(reinterpret_cast<const char*>(pack->bytes_), pack->length_);
+  if (bytes.substr(0, kMagicSize) != std::string_view(kMagic, kMagicSize)) {
     error = path.string() + ": not an art pack";
-    return std::nullopt;
+    return nullptr;
   }
   Reader r{bytes, kMagicSize};
   std::uint32_t count = 0;
-  std::map<std::string, Image> images;
   bool ok = r.U32(count);
   for (std::uint32_t i = 0; ok && i < count; ++i) {
     std::uint32_t length = 0, w = 0, h = 0;
@@ -91,16 +109,42 @@ std::optional<std::map<std::string, Image>> ReadPack(const std::filesystem::path
     const std::size_t size = static_cast<std::size_t>(w) * h * 4, pixelsAt = r.at;
     ok = ok && r.Take(size);
     if (!ok) break;
-    Image& image = images[bytes.substr(nameAt, length)];
-    image.width = static_cast<int>(w);
-    image.height = static_cast<int>(h);
-    image.rgba.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pixelsAt),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(pixelsAt + size));
+    pack->entries_[std::string(bytes.substr(nameAt, length))] = {pixelsAt, static_cast<int>(w), static_cast<int>(h)};
   }
   if (!ok || r.at != bytes.size()) {
     error = path.string() + ": truncated or damaged at byte " + std::to_string(r.at);
-    return std::nullopt;
+    return nullptr;
   }
+  return pack;
+}
+
+PackFile::~PackFile() {
+  if (mapped_) ::munmap(const_cast<unsigned char*>(bytes_), length_);
+}
+
+std::optional<Image> PackFile::Take(const std::string& name) const {
+  const auto it = entries_.find(name);
+  if (it == entries_.end()) return std::nullopt;
+  const Entry& e = it->second;
+  Image image;
+  image.width = e.width;
+  image.height = e.height;
+  const unsigned char* pixels = bytes_ + e.at;
+  image.rgba.assign(pixels, pixels + static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height) * 4);
+  return image;
+}
+
+std::vector<std::string> PackFile::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : entries_) names.push_back(name);
+  return names;
+}
+
+std::optional<std::map<std::string, Image>> ReadPack(const std::filesystem::path& path, std::string& error) {
+  const std::unique_ptr<PackFile> pack = PackFile::Open(path, error);
+  if (!pack) return std::nullopt;
+  std::map<std::string, Image> images;
+  for (const std::string& name : pack->Names()) images[name] = std::move(*pack->Take(name));
   return images;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct Store {
 #ifdef SILLAGE_PAINT_ON_THREADS
   std::once_flag started;
   std::shared_future<void> done;
+  // The images found in the pack are copied out of it on first request (one at a time each);
+  // the others are painted ahead.
+  std::unique_ptr<PackFile> pack;
+  std::vector<bool> inPack = std::vector<bool>(names.size(), false);
+  std::unique_ptr<std::once_flag[]> copied = std::make_unique<std::once_flag[]>(names.size());
 #endif
 };
 
@@ -42,15 +48,10 @@ void StartPainting([[maybe_unused]] const std::filesystem::path& pack) {
   Store& s = TheStore();
   std::call_once(s.started, [&s, pack] {
     s.done = std::async(std::launch::async, [&s, pack] {
-               std::vector<bool> read(s.names.size(), false);
                if (!pack.empty()) {
                  std::string error;
-                 if (auto images = ReadPack(pack, error)) {
-                   for (std::size_t i = 0; i < s.names.size(); ++i)
-                     if (auto it = images->find(s.names[i]); it != images->end()) {
-                       s.images[i] = std::move(it->second);
-                       read[i] = true;
-                     }
+                 if ((s.pack = PackFile::Open(pack, error))) {
+                   for (std::size_t i = 0; i < s.names.size(); ++i) s.inPack[i] = s.pack->Has(s.names[i]);
                  } else {
                    engine::Log::Warning(error + "; painting the art instead");
                  }
@@ -58,7 +59,7 @@ void StartPainting([[maybe_unused]] const std::filesystem::path& pack) {
                std::atomic<std::size_t> next{0};
                auto work = [&] {
                  for (std::size_t i; (i = next.fetch_add(1)) < s.names.size();)
-                   if (!read[i]) s.images[i] = Generate(s.names[i]);
+                   if (!s.inPack[i]) s.images[i] = Generate(s.names[i]);
                };
                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
                std::vector<std::thread> workers;
@@ -83,8 +84,11 @@ const Image& Painted(const std::string& name) {
 #ifdef SILLAGE_PAINT_ON_THREADS
   StartPainting();
   s.done.wait();
-  if (auto it = std::lower_bound(s.names.begin(), s.names.end(), name); it != s.names.end() && *it == name)
-    return s.images[static_cast<std::size_t>(it - s.names.begin())];
+  if (auto it = std::lower_bound(s.names.begin(), s.names.end(), name); it != s.names.end() && *it == name) {
+    const auto i = static_cast<std::size_t>(it - s.names.begin());
+    if (s.inPack[i]) std::call_once(s.copied[i], [&] { s.images[i] = *s.pack->Take(name); });
+    return s.images[i];
+  }
 #endif
   std::lock_guard lock(s.mutex);
   auto it = s.others.find(name);

@@ -1,10 +1,10 @@
 #pragma once
 // Every generated image made once per process, ahead of the frames that show it: painting a
 // picture takes up to tens of milliseconds, which would stall the frame that first needs it.
-// StartPainting() reads the images from the pack baked at build time or, when that is missing
-// or damaged (with a warning) or lacks an image, paints them on worker threads, in the
-// background; call it early so that this overlaps opening the window and loading content.
-// Painted() waits for that and hands out the picture. Where there are no threads (a browser
+// StartPainting() opens the pack baked at build time (whose pictures are copied out on first
+// request) or, when that is missing or damaged (with a warning) or lacks an image, paints them on
+// worker threads, in the background; call it early so that this overlaps opening the window and
+// loading content. Painted() waits for that and hands out the picture. Where there are no threads (a browser
 // build without them) each image is painted on first request instead.
 
 #include <filesystem>
