@@ -2,6 +2,7 @@
 // content folders made by the tests.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -284,19 +285,50 @@ TEST_F(HeadlessTest, AMissingWindowExecutableFallsBackToHeadless) {
   EXPECT_FALSE(fs::exists(dir_ / "a.png"));
 }
 
-// The shipped `sillage` loads no window, sound or GL library: they come with `sillage-window`.
-TEST_F(HeadlessTest, TheHeadlessExecutableLoadsNoWindowOrGlLibrary) {
-  const std::string command = std::string("LD_TRACE_LOADED_OBJECTS=1 '") + SILLAGE_BINARY + "' 2>&1";
-  std::string libs;
+// The shipped `sillage` launcher loads the C library alone, and `sillage-headless` no window,
+// sound or GL library: they come with `sillage-window`.
+TEST_F(HeadlessTest, TheHeadlessExecutablesLoadNoWindowOrGlLibrary) {
+  const fs::path bin = fs::path(SILLAGE_BINARY).parent_path();
+  const struct {
+    const char* executable;
+    const char* loads;  // one library it does load, so that an empty listing cannot pass
+    std::vector<const char*> never;
+  } cases[] = {
+      {"sillage", "libc.so", {"libstdc++", "libsqlite3", "libssl", "libSDL2", "libGL", "libX11"}},
+      {"sillage-headless", "libstdc++", {"libSDL2", "libGLES", "libEGL", "libGL.", "libX11", "libasound"}},
+  };
+  for (const auto& c : cases) {
+    const std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + (bin / c.executable).string() + "' 2>&1";
+    std::string libs;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (fgets(buffer, sizeof buffer, p)) libs += buffer;
+      pclose(p);
+    }
+    ASSERT_NE(libs.find(c.loads), std::string::npos) << c.executable << ":\n" << libs;
+    for (const char* name : c.never) EXPECT_EQ(libs.find(name), std::string::npos) << name << " in " << c.executable << ":\n" << libs;
+  }
+  EXPECT_TRUE(fs::exists(bin / sillage::kWindowExecutable));
+}
+
+// The launcher without `sillage-window` beside it hands the command line to `sillage-headless`,
+// which says there is no window and plays headless.
+TEST_F(HeadlessTest, TheLauncherWithoutTheWindowExecutableRunsHeadless) {
+  const fs::path bin = dir_ / "bin", from = fs::path(SILLAGE_BINARY).parent_path();
+  fs::create_directories(bin);
+  for (const char* name : {"sillage", "sillage-headless"}) fs::copy_file(from / name, bin / name);
+  const std::string command = "env -u DISPLAY '" + (bin / "sillage").string() + "' --max-seconds 0.5 --data-dir '" +
+                              Data() + "' 2>&1";
+  std::string output;
+  int status = -1;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) libs += buffer;
-    pclose(p);
+    while (fgets(buffer, sizeof buffer, p)) output += buffer;
+    status = pclose(p);
   }
-  ASSERT_NE(libs.find("libstdc++"), std::string::npos) << libs;
-  for (const char* name : {"libSDL2", "libGLES", "libEGL", "libGL.", "libX11", "libasound"})
-    EXPECT_EQ(libs.find(name), std::string::npos) << name << " in\n" << libs;
-  EXPECT_TRUE(fs::exists(fs::path(SILLAGE_BINARY).parent_path() / sillage::kWindowExecutable));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << output;
+  EXPECT_NE(output.find("sillage-window"), std::string::npos) << output;
+  EXPECT_NE(output.find("running the headless runner"), std::string::npos) << output;
 }
 
 TEST_F(HeadlessTest, ScriptParsing) {
