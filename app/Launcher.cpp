@@ -46,7 +46,16 @@ bool Beside(const char* name, char (&path)[PATH_MAX]) {
 
 }  // namespace
 
+#ifndef SILLAGE_VERSION
+#define SILLAGE_VERSION "0.0.0"
+#endif
+
 int main(int argc, char** argv) {
+  // The one answer that needs neither executable, as sillage-headless would give it.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("sillage %s\n", SILLAGE_VERSION);
+    return 0;
+  }
   // The headless executable serves everything when the window one is missing (it says so).
   const char* const tries[] = {Headless(argc, argv) ? "sillage-headless" : "sillage-window", "sillage-headless"};
   char path[PATH_MAX];

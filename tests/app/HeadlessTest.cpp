@@ -317,18 +317,25 @@ TEST_F(HeadlessTest, TheLauncherWithoutTheWindowExecutableRunsHeadless) {
   const fs::path bin = dir_ / "bin", from = fs::path(SILLAGE_BINARY).parent_path();
   fs::create_directories(bin);
   for (const char* name : {"sillage", "sillage-headless"}) fs::copy_file(from / name, bin / name);
-  const std::string command = "env -u DISPLAY '" + (bin / "sillage").string() + "' --max-seconds 0.5 --data-dir '" +
-                              Data() + "' 2>&1";
-  std::string output;
-  int status = -1;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) output += buffer;
-    status = pclose(p);
-  }
-  EXPECT_EQ(WEXITSTATUS(status), 3) << output;
+  auto run = [](const std::string& command) {
+    std::string output;
+    int status = -1;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+      char buffer[512];
+      while (fgets(buffer, sizeof buffer, p)) output += buffer;
+      status = pclose(p);
+    }
+    return std::pair{WEXITSTATUS(status), output};
+  };
+  const auto [code, output] =
+      run("env -u DISPLAY '" + (bin / "sillage").string() + "' --max-seconds 0.5 --data-dir '" + Data() + "'");
+  EXPECT_EQ(code, 3) << output;
   EXPECT_NE(output.find("sillage-window"), std::string::npos) << output;
   EXPECT_NE(output.find("running the headless runner"), std::string::npos) << output;
+  // The launcher answers --version itself, in the headless executable's words.
+  const auto own = run("'" + (bin / "sillage").string() + "' --version");
+  EXPECT_EQ(own, run("'" + (bin / "sillage-headless").string() + "' --version"));
+  EXPECT_EQ(own.second.rfind("sillage ", 0), 0u) << own.second;
 }
 
 TEST_F(HeadlessTest, ScriptParsing) {
