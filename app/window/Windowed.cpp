@@ -237,6 +237,8 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
         << (player ? " with the built-in player (--autoplay success)" : "") << " instead\n";
     return RunHeadless(options, out, err);
   }
+  // The window first: it is what the first frame waits for.
+  Stage stage(wo, /*smoothEdges=*/shot);
   // Opening the sound device takes SDL up to a tenth of a second (it probes the sound servers),
   // so it opens on a thread of its own while the window opens and the first frame is made. SDL's
   // video (and event) parts are up by now, so that thread only starts its audio part.
@@ -247,7 +249,6 @@ ExitCode RunWithWindow(HeadlessOptions options, const WindowRequest& request, st
       opened.speakers = audio::SdlAudio::Open(opened.error);
       return opened;
     });
-  Stage stage(wo, /*smoothEdges=*/shot);
   const ExitCode code =
       shot ? Screenshot(options, request, stage, out, err) : Play(options, stage, std::move(speakers), out, err);
   if (exit == WindowExit::EndProcess) {
