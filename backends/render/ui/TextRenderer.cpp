@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
 
@@ -73,10 +72,14 @@ std::vector<std::uint32_t> DecodeUtf8(const std::string& text) {
 namespace {
 
 TextRenderer::Font* LoadFont(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
   auto* font = new TextRenderer::Font;
-  font->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one read: the fonts are over a megabyte together, and this runs before the first frame.
+  font->data.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(font->data.data()), static_cast<std::streamsize>(font->data.size())))
+    font->data.clear();
   const int offset = stbtt_GetFontOffsetForIndex(font->data.data(), 0);
   if (font->data.empty() || offset < 0 || !stbtt_InitFont(&font->info, font->data.data(), offset)) {
     delete font;
