@@ -56,28 +56,36 @@ constexpr double kGlowSeconds = 0.16;
 }  // namespace
 
 struct GameRenderer::Cues {
-  Shader shader{"cues", kCueVs, kCueFs};
-  GLuint vao = 0, vbo = 0;
+  // The GL side, made when a cue is first drawn or after the first frame, whichever comes first:
+  // the first frame has none to draw and need not wait for its shader.
+  struct Gl {
+    Shader shader{"cues", kCueVs, kCueFs};
+    GLuint vao = 0, vbo = 0;
+    Gl() {
+      const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+      glGenVertexArrays(1, &vao);
+      glBindVertexArray(vao);
+      glGenBuffers(1, &vbo);
+      glBindBuffer(GL_ARRAY_BUFFER, vbo);
+      glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+      glBindVertexArray(0);
+    }
+    ~Gl() {
+      glDeleteBuffers(1, &vbo);
+      glDeleteVertexArrays(1, &vao);
+    }
+  };
+  std::unique_ptr<Gl> gl;
   struct Ripple {
     float x, y;  // from the bottom-left
     double at;
   };
   std::vector<Ripple> ripples;
 
-  Cues() {
-    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glBindVertexArray(0);
-  }
-  ~Cues() {
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
+  void Prepare() {
+    if (!gl) gl = std::make_unique<Gl>();
   }
 
   void Draw(engine::World& world, int w, int h) {
@@ -109,6 +117,8 @@ struct GameRenderer::Cues {
       data[i * 4 + 2] = scale * (0.02f + 0.07f * std::sqrt(t));
       data[i * 4 + 3] = 1 - t;
     }
+    Prepare();
+    Shader& shader = gl->shader;
     shader.Use();
     glUniform2f(shader.Uniform("uSize"), static_cast<float>(w), static_cast<float>(h));
     glUniform1f(shader.Uniform("uGlow"), glow);
@@ -117,7 +127,7 @@ struct GameRenderer::Cues {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(vao);
+    glBindVertexArray(gl->vao);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
   }
@@ -147,7 +157,8 @@ void GameRenderer::Render(engine::World& world, int w, int h) {
   cues_->Draw(world, w, h);
   const std::string late = TakeGlError();
   if (glError_.empty() && !late.empty()) glError_ = late + " (interface or screen cues)";
-  // After the first frame, the pictures not shown yet go up a few at a time.
+  // The cues' shader after the first frame; then the pictures not shown yet go up a few at a time.
+  if (frames_ > 0) cues_->Prepare();
   if (frames_++ > 0 && !artDone_ && art::PaintsAhead()) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::microseconds(static_cast<int>(kArtMillisecondsPerFrame * 1000));
