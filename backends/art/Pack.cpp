@@ -122,6 +122,14 @@ PackFile::~PackFile() {
   if (mapped_) ::munmap(const_cast<unsigned char*>(bytes_), length_);
 }
 
+const std::uint8_t* PackFile::PixelsOf(const std::string& name, int& width, int& height) const {
+  const auto it = entries_.find(name);
+  if (it == entries_.end()) return nullptr;
+  width = it->second.width;
+  height = it->second.height;
+  return bytes_ + it->second.at;
+}
+
 std::optional<Image> PackFile::Take(const std::string& name) const {
   const auto it = entries_.find(name);
   if (it == entries_.end()) return std::nullopt;

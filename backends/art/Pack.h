@@ -5,6 +5,7 @@
 // width * height * 4 bytes of RGBA; integers little-endian.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,6 +37,9 @@ class PackFile {
   bool Has(const std::string& name) const { return entries_.count(name) > 0; }
   // The image called `name`; nothing when the pack has no such image.
   std::optional<Image> Take(const std::string& name) const;
+  // Its pixels where they lie in the pack (valid while the pack is open), with its size; null
+  // when the pack has no such image.
+  const std::uint8_t* PixelsOf(const std::string& name, int& width, int& height) const;
   std::size_t size() const { return entries_.size(); }
   std::vector<std::string> Names() const;
 

@@ -96,4 +96,25 @@ const Image& Painted(const std::string& name) {
   return it->second;
 }
 
+Pixels PaintedPixels(const std::string& name) {
+  Pixels p;
+#ifdef SILLAGE_PAINT_ON_THREADS
+  Store& s = TheStore();
+  StartPainting();
+  s.done.wait();
+  if (auto it = std::lower_bound(s.names.begin(), s.names.end(), name); it != s.names.end() && *it == name)
+    if (s.inPack[static_cast<std::size_t>(it - s.names.begin())]) {
+      p.rgba = s.pack->PixelsOf(name, p.width, p.height);
+      return p;
+    }
+#endif
+  const Image& image = Painted(name);
+  p.width = image.width;
+  p.height = image.height;
+  if (image.width > 0 && image.height > 0 &&
+      image.rgba.size() >= static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+    p.rgba = image.rgba.data();
+  return p;
+}
+
 }  // namespace art

@@ -21,4 +21,13 @@ bool PaintsAhead();
 // stays valid for the life of the process.
 const Image& Painted(const std::string& name);
 
+// The pixels of the image called `name` without a copy of them kept: straight from the pack when
+// it holds the picture, else those of Painted(name). Valid for the life of the process; `rgba`
+// is null for an image with no pixels.
+struct Pixels {
+  int width = 0, height = 0;
+  const std::uint8_t* rgba = nullptr;  // width * height * 4 bytes, rows top to bottom
+};
+Pixels PaintedPixels(const std::string& name);
+
 }  // namespace art

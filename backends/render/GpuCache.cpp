@@ -79,16 +79,13 @@ TextureCache::~TextureCache() {
 GLuint TextureCache::Get(const std::string& name) {
   if (auto it = textures_.find(name); it != textures_.end()) return it->second;
   ArtWorkTimer timer;
-  static const art::Image white{1, 1, {255, 255, 255, 255}}, broken{1, 1, {255, 0, 255, 255}};
-  const art::Image* picture = name.empty() ? &white : &art::Painted(name);
-  if (picture->width <= 0 || picture->height <= 0 ||
-      picture->rgba.size() < static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 4)
-    picture = &broken;
-  const art::Image& image = *picture;
+  static const std::uint8_t white[] = {255, 255, 255, 255}, broken[] = {255, 0, 255, 255};
+  art::Pixels image = name.empty() ? art::Pixels{1, 1, white} : art::PaintedPixels(name);
+  if (image.width <= 0 || image.height <= 0 || !image.rgba) image = {1, 1, broken};
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  UploadMipmapped(image.width, image.height, image.rgba.data());
+  UploadMipmapped(image.width, image.height, image.rgba);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

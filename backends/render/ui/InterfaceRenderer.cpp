@@ -161,10 +161,12 @@ struct InterfaceRenderer::Impl {
   const SpriteTexture& Sprite(const std::string& name) {
     if (auto it = sprites.find(name); it != sprites.end()) return it->second;
     ArtWorkTimer timer;
-    art::Image image = art::Painted(name);
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
-      image = {1, 1, {255, 0, 255, 255}};
+    const art::Pixels pixels = art::PaintedPixels(name);
+    art::Image image{1, 1, {255, 0, 255, 255}};
+    if (pixels.width > 0 && pixels.height > 0 && pixels.rgba)
+      image = {pixels.width, pixels.height,
+               std::vector<std::uint8_t>(pixels.rgba, pixels.rgba + static_cast<std::size_t>(pixels.width) *
+                                                                     static_cast<std::size_t>(pixels.height) * 4)};
     // Premultiplied on upload (see the fragment shader).
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
       const unsigned a = image.rgba[i + 3];
