@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "art/Pack.h"
 
@@ -26,6 +30,35 @@ TEST(ArtPack, TheBuiltPackHoldsEveryImageAsPaintedNow) {
     EXPECT_EQ(it->second.height, painted.height) << name;
     EXPECT_TRUE(it->second.rgba == painted.rgba) << name << " differs from its painting";
   }
+}
+
+// A pack opened on demand hands out each picture as painted, copied or where it lies in the file.
+TEST(ArtPack, AnOpenedPackHandsOutEachPictureAsPainted) {
+  const fs::path dir = fs::temp_directory_path() / ("sillage-art-pack-open-test-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string error;
+  ASSERT_TRUE(art::WritePack(dir / "two.pack", {"tick", "heart"}, error)) << error;
+  const auto pack = art::PackFile::Open(dir / "two.pack", error);
+  ASSERT_TRUE(pack) << error;
+  EXPECT_EQ(pack->size(), 2u);
+  for (const char* name : {"tick", "heart"}) {
+    const art::Image painted = art::Generate(name);
+    int w = 0, h = 0;
+    const std::uint8_t* pixels = pack->PixelsOf(name, w, h);
+    ASSERT_NE(pixels, nullptr) << name;
+    EXPECT_EQ(w, painted.width) << name;
+    EXPECT_EQ(h, painted.height) << name;
+    EXPECT_TRUE(std::equal(painted.rgba.begin(), painted.rgba.end(), pixels)) << name;
+    const auto copy = pack->Take(name);
+    ASSERT_TRUE(copy) << name;
+    EXPECT_TRUE(copy->rgba == painted.rgba) << name;
+  }
+  int w = 0, h = 0;
+  EXPECT_EQ(pack->PixelsOf("star", w, h), nullptr);
+  EXPECT_FALSE(pack->Take("star"));
+  EXPECT_FALSE(pack->Has("star"));
+  fs::remove_all(dir);
 }
 
 TEST(ArtPack, DamagedFilesAreRefusedNamingTheFile) {
