@@ -61,6 +61,28 @@
     return JSON.parse(Module.UTF8ToString(Module._sillage_buttons_json()));
   };
 
+  // The drawing context is made as soon as the program's script has run (index.html calls this
+  // from its load event), while the code and data download and the code compiles off the page's
+  // thread: making one (the GPU process's side included) is a good part of the time to the first
+  // frame. It has the size the program will ask for (backends/web/WebCanvas.cpp: the CSS size
+  // times the device pixel ratio, at most ?pixel-ratio, 2 by default) and the attributes it asks
+  // for, and the browser hands the program this same context.
+  s.prepareCanvas = function () {
+    var canvas = document.getElementById("canvas");
+    if (s.frames > 0) return;
+    var most = parseFloat(new URLSearchParams(location.search).get("pixel-ratio"));
+    if (!(most >= 0.5 && most <= 8)) most = 2;
+    var ratio = Math.min(window.devicePixelRatio > 0 ? window.devicePixelRatio : 1, most);
+    var box = canvas.getBoundingClientRect();
+    canvas.width = Math.max(1, Math.round(box.width * ratio));
+    canvas.height = Math.max(1, Math.round(box.height * ratio));
+    try {
+      canvas.getContext("webgl2", { alpha: false, depth: true, stencil: false, antialias: true, premultipliedAlpha: false });
+    } catch (e) {
+      // The program reports a browser without WebGL2 itself.
+    }
+  };
+
   window.Module = {
     canvas: document.getElementById("canvas"),
     print: function (line) {
@@ -75,6 +97,10 @@
       var m = /\((\d+)\/(\d+)\)/.exec(status || "");
       if (m && +m[2] > 0) text.textContent = "Loading… " + Math.round((100 * +m[1]) / +m[2]) + "%";
       else if (status) text.textContent = "Loading…";
+    },
+    // The program's code and data are in: its constructors have run and main comes next.
+    onRuntimeInitialized: function () {
+      if (window.performance && performance.mark) performance.mark("sillage:runtime");
     },
     onAbort: function (what) {
       s.onFailure("Sillage stopped: " + what);

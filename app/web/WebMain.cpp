@@ -9,7 +9,8 @@
 // Services: stored settings in local storage, haptic pulses to navigator.vibrate (each run of
 // them merged into one vibration; and to the screen's glow cue), sounds to Web Audio, no HTTP (web/NoHttpClient.h), the local SDK stand-ins with their events on
 // the console (the desktop's SQLite analytics store is not part of this build). Content and fonts
-// come from the packed files: /content and /usr/share/fonts/truetype/dejavu.
+// come from the packed files: /content and /usr/share/fonts/truetype/dejavu, and the art of the
+// first view from /art/first.pack (web/CMakeLists.txt).
 //
 // The page's address may carry, for tests and demonstrations:
 //   ?seed=N              the shared random generator's seed (default: from the clock)
@@ -33,9 +34,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Autoplay.h"
 #include "app/Recorder.h"
+#include "art/Painted.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/Enum.h"
@@ -69,6 +72,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kContentDir = "/content";
+constexpr const char* kFirstViewArt = "/art/first.pack";
 constexpr double kMaxDelta = 0.1;
 
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -94,6 +98,7 @@ class WebGame {
   std::unique_ptr<window::PointerRouter> router_;
   std::unique_ptr<sillage::Autoplayer> player_;
   std::unique_ptr<sillage::Recorder> recorder_;
+  std::shared_ptr<web::WebAudio> speakers_;
   // A run of pulses (one a frame while a pattern lasts) is one long vibration.
   engine::VibrationMerger vibration_{[](int ms) {
     web::VibrationHaptics::Vibrate(ms);
@@ -126,6 +131,7 @@ bool WebGame::Start() {
       web::Page::Log(web::ConsoleLevel::Warning,
                      "ignoring ?pixel-ratio=" + text + ": not a number from 0.5 to 8; drawing at most 2 pixels per point");
   }
+  web::Page::Mark("sillage:main");
   canvas_ = web::WebCanvas::Open("#canvas", error, maxPixelRatio);
   if (!canvas_) {
     web::Page::Log(web::ConsoleLevel::Error, error);
@@ -145,6 +151,7 @@ bool WebGame::Start() {
       web::Page::Log(web::ConsoleLevel::Warning, "ignoring ?seed=" + text + ": not a whole number");
   }
 
+  web::Page::Mark("sillage:canvas");
   game::RegisterGameTypes(engine::TypeRegistry::Global());
   world_ = std::make_unique<engine::World>();
   engine::World& world = *world_;
@@ -183,7 +190,8 @@ bool WebGame::Start() {
   world.services().Set<engine::Haptics>(haptics);
   // Sounds are recorded as on the desktop and played through Web Audio.
   auto sounds = std::make_shared<engine::RecordingAudio>(world.clock(), engine::RecordingAudio::kKeepForGame);
-  sounds->SetOutput(std::make_shared<web::WebAudio>());
+  speakers_ = std::make_shared<web::WebAudio>();
+  sounds->SetOutput(speakers_);
   world.services().Set<engine::Audio>(sounds);
   world.services().Set<engine::HttpClient>(std::make_shared<web::NoHttpClient>(world));
   engine::LocalSdks sdks = engine::LocalSdks::Install(world);
@@ -192,10 +200,13 @@ bool WebGame::Start() {
     web::Page::Log(web::ConsoleLevel::Debug, "analytics " + Dump(line));
     web::Page::Event(Dump(line));
   });
+  // The first view's pictures from the packed data; the others are painted when first shown.
+  art::StartPainting(kFirstViewArt);
   content_ = std::make_unique<engine::ContentLibrary>(kContentDir);
   engine::ContentLibrary::SetCurrent(content_.get());
   Watch();
 
+  web::Page::Mark("sillage:services");
   try {
     renderer_ = std::make_unique<render::GameRenderer>();
   } catch (const std::exception& e) {
@@ -203,6 +214,7 @@ bool WebGame::Start() {
     web::Page::Fail(std::string("Sillage cannot draw here: ") + e.what());
     return false;
   }
+  web::Page::Mark("sillage:renderer");
   try {
     content_->LoadScene(world, "scenes/main");
   } catch (const engine::ContentError& e) {
@@ -210,6 +222,7 @@ bool WebGame::Start() {
     web::Page::Fail(std::string("Sillage cannot load its content: ") + e.what());
     return false;
   }
+  web::Page::Mark("sillage:scene");
   engine::Screen::Of(world).SetSize(canvas_->width(), canvas_->height());
   router_ = std::make_unique<window::PointerRouter>(world);
 
@@ -370,6 +383,8 @@ void WebGame::Frame() {
   // Recording: one fixed step per frame, the headless runner's at 60 frames per second.
   if (recorder_) delta = 1.0 / 60.0;
 
+  // The audio context and the music wait until the first frame is on screen.
+  if (frames_ == 1) speakers_->Open();
   if (canvas_->FitToPage()) engine::Screen::Of(world).SetSize(canvas_->width(), canvas_->height());
   const int w = canvas_->width(), h = canvas_->height();
   for (const web::PointerEvent& e : canvas_->TakeEvents()) {
@@ -391,7 +406,20 @@ void WebGame::Frame() {
   if (player_) player_->Tick();
   world.Step(delta);
   vibration_.EndFrame(world.clock().realTime());
+  if (frames_ == 0) web::Page::Mark("sillage:stepped");
   renderer_->Render(world, w, h);
+  if (frames_ == 0) {
+    web::Page::Mark("sillage:drawn");
+    // What the first frame had to paint (the pack of the first view lacked it): for the tests,
+    // and a warning, since it delays the first frame by tens of milliseconds a picture.
+    const std::vector<std::string> painted = art::PaintedOnRequest();
+    web::Page::Set("firstFramePainted", Dump(json(painted)));
+    if (!painted.empty()) {
+      std::string names;
+      for (const std::string& name : painted) names += (names.empty() ? "" : ", ") + name;
+      web::Page::Log(web::ConsoleLevel::Warning, "the first frame painted " + names + ": not in " + kFirstViewArt);
+    }
+  }
   if (const std::string& gl = renderer_->lastGlError(); !gl.empty() && gl != lastGlError_)
     web::Page::Log(web::ConsoleLevel::Warning, gl);
   lastGlError_ = renderer_->lastGlError();

@@ -25,6 +25,7 @@ struct Store {
   std::vector<Image> images = std::vector<Image>(names.size());
   std::mutex mutex;
   std::map<std::string, Image> others;  // unknown names and names painted on request
+  std::vector<std::string> paintedOnRequest;  // known names, in order
 #ifdef SILLAGE_PAINT_ON_THREADS
   std::once_flag started;
   std::shared_future<void> done;
@@ -68,6 +69,18 @@ void StartPainting([[maybe_unused]] const std::filesystem::path& pack) {
                for (std::thread& t : workers) t.join();
              }).share();
   });
+#else
+  if (pack.empty()) return;
+  std::string error;
+  auto images = ReadPack(pack, error);
+  if (!images) {
+    engine::Log::Warning(error + "; painting the art on first use instead");
+    return;
+  }
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  // Pictures already handed out stay as they are (their references must stay valid).
+  for (auto& [name, image] : *images) s.others.emplace(name, std::move(image));
 #endif
 }
 
@@ -92,7 +105,10 @@ const Image& Painted(const std::string& name) {
 #endif
   std::lock_guard lock(s.mutex);
   auto it = s.others.find(name);
-  if (it == s.others.end()) it = s.others.emplace(name, Generate(name)).first;
+  if (it == s.others.end()) {
+    it = s.others.emplace(name, Generate(name)).first;
+    if (Known(name)) s.paintedOnRequest.push_back(name);
+  }
   return it->second;
 }
 
@@ -115,6 +131,12 @@ Pixels PaintedPixels(const std::string& name) {
       image.rgba.size() >= static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
     p.rgba = image.rgba.data();
   return p;
+}
+
+std::vector<std::string> PaintedOnRequest() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return s.paintedOnRequest;
 }
 
 }  // namespace art

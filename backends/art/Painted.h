@@ -4,11 +4,13 @@
 // StartPainting() opens the pack baked at build time (whose pictures are copied out on first
 // request) or, when that is missing or damaged (with a warning) or lacks an image, paints them on
 // worker threads, in the background; call it early so that this overlaps opening the window and
-// loading content. Painted() waits for that and hands out the picture. Where there are no threads (a browser
-// build without them) each image is painted on first request instead.
+// loading content. Painted() waits for that and hands out the picture. Where there are no threads
+// (a browser build without them) StartPainting reads the pack at once (the browser's holds the art
+// of the first view) and every other image is painted on first request.
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "art/GeneratedImages.h"
 
@@ -20,6 +22,9 @@ bool PaintsAhead();
 // The image called `name` (a placeholder for unknown names, as Generate gives). The reference
 // stays valid for the life of the process.
 const Image& Painted(const std::string& name);
+// The known images painted on request so far, in order (only where nothing paints ahead): those
+// the pack lacked.
+std::vector<std::string> PaintedOnRequest();
 
 // The pixels of the image called `name` without a copy of them kept: straight from the pack when
 // it holds the picture, else those of Painted(name). Valid for the life of the process; `rgba`

@@ -79,7 +79,15 @@ EM_JS(char*, sillage_page_query, (const char* name), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, sillage_page_mark, (const char* name), {
+  if (window.performance && performance.mark) performance.mark(UTF8ToString(name));
+});
+// clang-format on
+
 namespace web {
+
+void Page::Mark(const char* name) { sillage_page_mark(name); }
 
 void Page::Frame(long long frames, double gameSeconds) {
   sillage_page_frame(static_cast<double>(frames), gameSeconds);

@@ -24,6 +24,9 @@ struct Page {
   static void Notice(const std::string& message, bool problem, double seconds);
   // The loading indicator shows this message instead (the game cannot start).
   static void Fail(const std::string& message);
+  // A named moment of the start-up on the page's performance timeline (performance.mark), so
+  // that the time to the first frame can be taken apart in the browser's tools and the benchmark.
+  static void Mark(const char* name);
   // `?name=value` of the page's address, "" when absent.
   static std::string Query(const std::string& name);
 };

@@ -91,9 +91,22 @@ EM_JS(void, sillage_audio_stop_all, (), {
 
 namespace web {
 
-WebAudio::WebAudio() : rate_(sillage_audio_open()) {}
+void WebAudio::Open() {
+  if (opened_) return;
+  opened_ = true;
+  rate_ = sillage_audio_open();
+  std::vector<Waiting> waiting;
+  waiting.swap(waiting_);
+  for (const Waiting& w : waiting) Start(w.sound, w.seconds);
+}
 
 void WebAudio::Play(engine::Sound sound, float seconds) {
+  if (opened_) return Start(sound, seconds);
+  if (waiting_.size() >= kMaxWaiting) waiting_.erase(waiting_.begin());
+  waiting_.push_back({sound, seconds});
+}
+
+void WebAudio::Start(engine::Sound sound, float seconds) {
   if (rate_ <= 0) return;
   const int ms = seconds > 0 ? static_cast<int>(std::lround(seconds * 1000)) : 0;
   auto it = buffers_.find({sound, ms});
@@ -107,6 +120,7 @@ void WebAudio::Play(engine::Sound sound, float seconds) {
 }
 
 void WebAudio::StopAll() {
+  waiting_.clear();
   if (rate_ > 0) sillage_audio_stop_all();
 }
 

@@ -70,6 +70,9 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::str
   attrs.antialias = EM_TRUE;
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  // The renderer needs nothing beyond WebGL2 itself; asking for every extension the browser
+  // has costs a few milliseconds of the start-up.
+  attrs.enableExtensionsByDefault = EM_FALSE;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector.c_str(), &attrs);
   if (context <= 0) {
     error =
@@ -121,7 +124,11 @@ bool WebCanvas::FitToPage() {
   if (w == width_ && h == height_) return false;
   width_ = w;
   height_ = h;
-  emscripten_set_canvas_element_size(selector_.c_str(), w, h);
+  // The page may have sized the canvas already (web/page.js): setting the same size again would
+  // still throw its drawing buffer away and make a new one.
+  int elementW = 0, elementH = 0;
+  emscripten_get_canvas_element_size(selector_.c_str(), &elementW, &elementH);
+  if (elementW != w || elementH != h) emscripten_set_canvas_element_size(selector_.c_str(), w, h);
   return true;
 }
 
