@@ -10,7 +10,12 @@
     return;
   }
   s.offline = "registering";
-  window.addEventListener("load", function () {
+  // Registered once the game draws (or has given up): on a first visit the worker downloads the
+  // whole build again, which should not compete with the game's own start.
+  var registered = false;
+  var register = function () {
+    if (registered) return;
+    registered = true;
     navigator.serviceWorker.register("sw.js").then(
       function () {
         return navigator.serviceWorker.ready.then(function () {
@@ -24,5 +29,10 @@
     navigator.serviceWorker.addEventListener("controllerchange", function () {
       s.offline = "ready";
     });
+  };
+  window.addEventListener("load", function () {
+    if (s.frames > 0 || document.body.classList.contains("failed")) return register();
+    s.onDrawing = register;
+    setTimeout(register, 10000);
   });
 })();

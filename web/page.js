@@ -15,6 +15,7 @@
     // Milliseconds from the start of the page's navigation to the first frame drawn.
     s.firstFrameMs = performance.now();
     document.body.classList.add("playing");
+    if (typeof s.onDrawing === "function") s.onDrawing();
   };
   s.onFailure = function (message) {
     document.body.classList.add("failed");

@@ -1,7 +1,8 @@
 // The browser build in Debian's Chromium, as a phone would run it (touch, a small portrait
 // screen at twice the pixel density), through playwright-core:
 //   - stored settings that are not JSON give a warning and the game starts anyway;
-//   - the first frame comes within a few seconds and the loading indicator goes;
+//   - the first frame comes within a few seconds and the loading indicator goes; it paints no
+//     art (the first view's pictures come packed with the data), at the first level or another;
 //   - touch taps on a bottle's button and the OK button (positions from the game's own layout)
 //     end the bottle pick and start the flavour pick, with vibration pulses on the way;
 //   - the picture is not blank;
@@ -86,6 +87,11 @@ try {
   await firstFrame("first load");
   const cold = await page.evaluate(() => window.sillage.firstFrameMs);
   check(cold > 0, `the first frame of a first visit came ${Math.round(cold)} ms after navigation began`);
+  const paintedFirst = async (what) => {
+    const painted = await page.evaluate(() => window.sillage.firstFramePainted);
+    check(Array.isArray(painted) && painted.length === 0, `the first frame ${what} painted no art (${painted})`);
+  };
+  await paintedFirst("of a first visit");
   await page.evaluate(() => window.localStorage.setItem("sillage.settings", "{not json"));
   consoleLines.length = 0;
   await page.goto(url + "?guide=success&seed=5");
@@ -105,6 +111,10 @@ try {
     "the loading indicator is gone once the game draws",
   );
   await page.waitForFunction(() => window.sillage.level === 0, null, { timeout: 15000 }).catch(() => fail("level 0 never started"));
+  // The music asked for before the first frame waits for the audio context, made after it.
+  await page
+    .waitForFunction(() => window.sillage.audio && window.sillage.audio.sounds.includes("music"), null, { timeout: 5000 })
+    .catch(() => fail("the music asked for at the start never reached Web Audio"));
 
   const box = await page.locator("#canvas").boundingBox();
   check(box && box.width === 390 && box.height === 844, `the canvas fills the screen (${JSON.stringify(box)})`);
@@ -236,6 +246,7 @@ try {
     .waitForFunction(() => window.sillage.level === 1, null, { timeout: 15000 })
     .catch(() => fail("after a reload the game did not start at the stored level"));
   check((await page.evaluate(() => window.sillage.storedLevel)) === 1, "after a reload the stored level is kept");
+  await paintedFirst("at the stored level");
   await page.waitForTimeout(1000);
   check((await page.evaluate(() => window.sillage.audio.started)) === 0, "with the sound off nothing is played after a reload");
 
