@@ -61,6 +61,8 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::str
   std::unique_ptr<WebCanvas> canvas(new WebCanvas);
   canvas->selector_ = selector;
   canvas->maxRatio_ = maxPixelRatio > 0 && std::isfinite(maxPixelRatio) ? maxPixelRatio : kDefaultMaxPixelRatio;
+  // Sized before the context is made: a context made first would make its drawing buffer twice.
+  canvas->FitToPage();
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -85,7 +87,6 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::str
     return nullptr;
   }
   canvas->context_ = static_cast<int>(context);
-  canvas->FitToPage();
 
   const char* target = canvas->selector_.c_str();
   void* user = canvas.get();
