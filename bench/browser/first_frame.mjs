@@ -1,8 +1,11 @@
 // First frame in the browser against a bare WebGL2 page, in Debian's Chromium through
 // playwright-core (tests/browser's copy), each load in a fresh context (nothing cached), both
 // pages interleaved so that machine load hits them alike. Also prints what the site downloads,
-// raw and gzip-compressed.
-// Usage: node bench/browser/first_frame.mjs [RUNS]   (after the web build: build/web/site)
+// raw and gzip-compressed, and where the time to the first frame went: the page's start-up marks
+// (sillage:runtime, sillage:main ... sillage:drawn, from backends/web/Page.h's Mark), medians.
+// With a second site folder (another build's build/web/site), that build is loaded in the same
+// rounds too, for a before-and-after from one run.
+// Usage: node bench/browser/first_frame.mjs [RUNS] [OTHER_SITE]   (after the web build: build/web/site)
 import { createRequire } from "node:module";
 import { createServer } from "node:http";
 import { readFileSync, readdirSync, statSync } from "node:fs";
@@ -16,11 +19,14 @@ const require = createRequire(join(root, "tests", "browser", "package.json"));
 const { chromium } = require("playwright-core");
 const site = join(root, "build", "web", "site");
 const runs = Number(process.argv[2] || 9);
+const other = process.argv[3];
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
 const server = createServer((req, res) => {
-  const path = new URL(req.url, "http://x").pathname;
-  const file = path === "/bare.html" ? join(here, "bare.html") : join(site, path === "/" ? "index.html" : path);
+  let path = new URL(req.url, "http://x").pathname;
+  let dir = site;
+  if (other && path.startsWith("/other/")) [dir, path] = [other, path.slice("/other".length)];
+  const file = path === "/bare.html" ? join(here, "bare.html") : join(dir, path === "/" ? "index.html" : path);
   try {
     const body = readFileSync(file);
     res.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream" });
@@ -46,14 +52,18 @@ for (const name of readdirSync(site).sort()) {
 console.log(`  ${"total".padEnd(14)} ${String(total).padStart(9)} ${String(totalGz).padStart(9)}`);
 
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true });
-const times = { game: [], bare: [] };
+const times = { game: [], other: [], bare: [] };
+const marks = [];
+const pages = [["game", base], ...(other ? [["other", base + "other/"]] : []), ["bare", base + "bare.html"]];
 for (let i = 0; i < runs; ++i) {
-  for (const [key, url] of [["game", base], ["bare", base + "bare.html"]]) {
+  for (const [key, url] of pages) {
     const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
     const page = await context.newPage();
     await page.goto(url);
     await page.waitForFunction(() => window.sillage && window.sillage.frames > 0 && window.sillage.firstFrameMs > 0, null, { timeout: 30000 });
     times[key].push(await page.evaluate(() => window.sillage.firstFrameMs));
+    if (key === "game")
+      marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType("mark").map((m) => [m.name, m.startTime]))));
     await context.close();
   }
 }
@@ -63,4 +73,18 @@ const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
 const game = median(times.game), bare = median(times.bare);
 console.log(`first frame after navigation began, 390x844 at 3x, median of ${runs}:`);
 console.log(`  sillage           ${game.toFixed(0).padStart(6)} ms  ${(game / bare).toFixed(2)}x the peer`);
+if (other) {
+  const before = median(times.other);
+  console.log(`  ${other.padEnd(16)} ${before.toFixed(0).padStart(6)} ms  ${(before / bare).toFixed(2)}x the peer, ${(before / game).toFixed(2)}x this build`);
+}
 console.log(`  bare WebGL2 page  ${bare.toFixed(0).padStart(6)} ms`);
+const names = [...new Set(marks.flatMap((m) => Object.keys(m)))].sort((a, b) => median(marks.map((m) => m[a] ?? Infinity)) - median(marks.map((m) => m[b] ?? Infinity)));
+if (names.length) {
+  console.log("start-up marks of sillage (median ms after navigation began, and since the previous mark):");
+  let previous = 0;
+  for (const name of names) {
+    const at = median(marks.map((m) => m[name] ?? NaN));
+    console.log(`  ${name.padEnd(18)} ${at.toFixed(0).padStart(6)} ${("+" + (at - previous).toFixed(0)).padStart(6)}`);
+    previous = at;
+  }
+}
