@@ -177,18 +177,23 @@ try {
   check(stats.colours > 200 && stats.top < 0.6, `the picture is not blank (${JSON.stringify(stats)})`);
 
   // The rest of the level: tap where the built-in player points, each pointing once (again
-  // after a while should a tap not have taken).
+  // after 4 s of game time should a tap not have taken: game time, since on a busy machine the
+  // frames come slowly and the game's clock runs behind the wall clock).
   let tapped = 0,
     lastSeq = 0,
     lastTapAt = 0;
   const deadline = Date.now() + 150000;
   while (Date.now() < deadline) {
-    const state = await page.evaluate(() => ({ hint: window.sillage.hint, ended: window.sillage.levelsEnded || 0 }));
+    const state = await page.evaluate(() => ({
+      hint: window.sillage.hint,
+      ended: window.sillage.levelsEnded || 0,
+      time: window.sillage.time || 0,
+    }));
     if (state.ended > 0) break;
     const h = state.hint;
-    if (h && (h.seq !== lastSeq || Date.now() - lastTapAt > 4000)) {
+    if (h && (h.seq !== lastSeq || state.time - lastTapAt > 4)) {
       lastSeq = h.seq;
-      lastTapAt = Date.now();
+      lastTapAt = state.time;
       await tapAt(h.x, h.y);
       ++tapped;
     }
