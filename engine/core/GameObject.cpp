@@ -31,7 +31,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   ref.owner_ = this;
   components_.push_back(std::move(c));
   world_->SceneChanged();
-  if (auto* b = dynamic_cast<Behaviour*>(&ref)) world_->behaviours_.push_back(b);
+  if (auto* b = ComponentCast<Behaviour>(&ref)) world_->behaviours_.push_back(b);
   if (activeInHierarchy()) world_->RefreshComponent(ref, true);
   return ref;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -47,14 +48,14 @@ class GameObject final : public Object {
   template <class T>
   Ref<T> GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t);
+      if (auto* t = ComponentCast<T>(c.get())) return Ref<T>(t);
     return {};
   }
   template <class T>
   std::vector<Ref<T>> GetComponents() const {
     std::vector<Ref<T>> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t);
+      if (auto* t = ComponentCast<T>(c.get())) out.emplace_back(t);
     return out;
   }
   // This object first, then its descendants; inactive objects only with includeInactive.
@@ -88,10 +89,7 @@ class GameObject final : public Object {
   template <class F>
   bool Walk(bool includeInactive, F&& visit) const {
     if (!includeInactive && !activeInHierarchy()) return true;
-    if (!visit(*this)) return false;
-    for (Transform* child : transform_->children())
-      if (!child->gameObject().Walk(includeInactive, visit)) return false;
-    return true;
+    return WalkFrom(includeInactive, visit);
   }
 
   bool inScene() const { return inScene_; }
@@ -100,6 +98,18 @@ class GameObject final : public Object {
   friend class World;
   friend class Transform;
   Component& Attach(std::unique_ptr<Component> c);
+  // Walk below an object already known to be visited: a child of an active object is active
+  // when it is in the scene and active itself, so the parent chain is not climbed again.
+  template <class F>
+  bool WalkFrom(bool includeInactive, F& visit) const {
+    if (!visit(*this)) return false;
+    for (Transform* child : transform_->children()) {
+      const GameObject& go = child->gameObject();
+      if (!includeInactive && !(go.inScene_ && go.activeSelf_)) continue;
+      if (!go.WalkFrom(includeInactive, visit)) return false;
+    }
+    return true;
+  }
 
   World* world_;
   std::string name_;

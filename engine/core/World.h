@@ -77,12 +77,13 @@ class World {
   void DestroyImmediate(GameObject& go);
 
   const std::vector<GameObject*>& roots() const { return roots_; }
-  // Walks every root's subtree in hierarchy order (see GameObject::Walk).
+  // Walks every root's subtree in hierarchy order (see GameObject::Walk). Roots made during
+  // the walk are not visited.
   template <class F>
   void Walk(bool includeInactive, F&& visit) const {
-    std::vector<GameObject*> snapshot = roots_;
-    for (GameObject* r : snapshot)
-      if (!r->Walk(includeInactive, visit)) return;
+    const std::size_t n = roots_.size();
+    for (std::size_t i = 0; i < n && i < roots_.size(); ++i)
+      if (!roots_[i]->Walk(includeInactive, visit)) return;
   }
   // The first component of type T on an active object, in hierarchy order. Searches are
   // remembered per type until the scene changes (see sceneVersion()), so asking every frame
@@ -103,20 +104,18 @@ class World {
   }
   template <class T>
   std::vector<Ref<T>> FindObjectsOfType() const {
-    FoundCache& cache = CacheFor(allFound_, TypeSlot<T>());
-    if (cache.version != sceneVersion_) {
-      cache.found.clear();
-      Walk(false, [&](const GameObject& go) {
-        for (auto& c : go.components())
-          if (auto* t = dynamic_cast<T*>(c.get())) cache.found.push_back(static_cast<void*>(t));
-        return true;
-      });
-      cache.version = sceneVersion_;
-    }
+    const std::vector<void*>& found = AllOfType<T>();
     std::vector<Ref<T>> out;
-    out.reserve(cache.found.size());
-    for (void* t : cache.found) out.emplace_back(static_cast<T*>(t));
+    out.reserve(found.size());
+    for (void* t : found) out.emplace_back(static_cast<T*>(t));
     return out;
+  }
+  // What FindObjectsOfType returns, in the same order, without copying it into handles.
+  // `visit(T&)` returns false to stop; it must not change the scene.
+  template <class T, class F>
+  void VisitObjectsOfType(F&& visit) const {
+    for (void* t : AllOfType<T>())
+      if (!visit(*static_cast<T*>(t))) return;
   }
   // Moves on whenever something a scene search could find changes: objects made, placed,
   // activated or freed, components added or removed.
@@ -196,6 +195,20 @@ class World {
   static std::size_t TypeSlot() {
     static const std::size_t slot = NextTypeSlot();
     return slot;
+  }
+  template <class T>
+  const std::vector<void*>& AllOfType() const {
+    FoundCache& cache = CacheFor(allFound_, TypeSlot<T>());
+    if (cache.version != sceneVersion_) {
+      cache.found.clear();
+      Walk(false, [&](const GameObject& go) {
+        for (auto& c : go.components())
+          if (auto* t = ComponentCast<T>(c.get())) cache.found.push_back(static_cast<void*>(t));
+        return true;
+      });
+      cache.version = sceneVersion_;
+    }
+    return cache.found;
   }
   static FoundCache& CacheFor(std::vector<FoundCache>& caches, std::size_t slot) {
     if (caches.size() <= slot) caches.resize(slot + 1);

@@ -12,19 +12,20 @@ namespace engine {
 Ref<Camera> Camera::main() { return MainOf(World::Current()); }
 
 Ref<Camera> Camera::MainOf(const World& world) {
-  Ref<Camera> first, marked;
-  world.Walk(false, [&](const GameObject& go) {
-    for (auto& cam : go.GetComponents<Camera>()) {
-      if (!cam->isActiveAndEnabled()) continue;
-      if (!first) first = cam;
-      if (cam->isMain) {
-        marked = cam;
-        return false;
-      }
+  // The cameras on active objects, in hierarchy order, are remembered by the world until the
+  // scene changes; asked every frame, this is a short loop rather than a walk of the scene.
+  Camera* first = nullptr;
+  Camera* marked = nullptr;
+  world.VisitObjectsOfType<Camera>([&](Camera& cam) {
+    if (!cam.isActiveAndEnabled()) return true;
+    if (!first) first = &cam;
+    if (cam.isMain) {
+      marked = &cam;
+      return false;
     }
     return true;
   });
-  return marked ? marked : first;
+  return Ref<Camera>(marked ? marked : first);
 }
 
 float Camera::VerticalFieldOfView(float aspect) const {
