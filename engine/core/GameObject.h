@@ -47,9 +47,15 @@ class GameObject final : public Object {
 
   template <class T>
   Ref<T> GetComponent() const {
+    return Ref<T>(FindComponent<T>());
+  }
+  // The same as a plain pointer (null when there is none), for lookups that use the component
+  // at once and keep nothing: no handle is made.
+  template <class T>
+  T* FindComponent() const {
     for (auto& c : components_)
-      if (auto* t = ComponentCast<T>(c.get())) return Ref<T>(t);
-    return {};
+      if (auto* t = ComponentCast<T>(c.get())) return t;
+    return nullptr;
   }
   template <class T>
   std::vector<Ref<T>> GetComponents() const {
@@ -61,12 +67,12 @@ class GameObject final : public Object {
   // This object first, then its descendants; inactive objects only with includeInactive.
   template <class T>
   Ref<T> GetComponentInChildren(bool includeInactive = false) const {
-    Ref<T> found;
+    T* found = nullptr;
     Walk(includeInactive, [&](const GameObject& go) {
-      found = go.GetComponent<T>();
+      found = go.FindComponent<T>();
       return !found;
     });
-    return found;
+    return Ref<T>(found);
   }
   template <class T>
   std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const {
@@ -80,7 +86,7 @@ class GameObject final : public Object {
   template <class T>
   Ref<T> GetComponentInParent() const {
     for (Transform* t = transform_; t; t = t->parent())
-      if (auto r = t->gameObject().template GetComponent<T>()) return r;
+      if (auto* c = t->gameObject().template FindComponent<T>()) return Ref<T>(c);
     return {};
   }
 

@@ -92,12 +92,12 @@ class World {
   Ref<T> FindObjectOfType() const {
     FoundCache& cache = CacheFor(firstFound_, TypeSlot<T>());
     if (cache.version != sceneVersion_) {
-      Ref<T> found;
+      T* found = nullptr;
       Walk(false, [&](const GameObject& go) {
-        found = go.GetComponent<T>();
+        found = go.FindComponent<T>();
         return !found;
       });
-      cache.found.assign(1, static_cast<void*>(found.get_unchecked()));
+      cache.found.assign(1, static_cast<void*>(found));
       cache.version = sceneVersion_;
     }
     return Ref<T>(static_cast<T*>(cache.found[0]));

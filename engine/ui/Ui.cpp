@@ -26,19 +26,19 @@ CanvasPlacement CanvasPlacement::Fit(Vec2 reference, Vec2 screen) {
 float GroupAlpha(const GameObject& go) {
   float a = 1;
   for (const Transform* t = &go.transform(); t; t = t->parent())
-    if (auto g = t->gameObject().GetComponent<CanvasGroup>()) a *= g->alpha;
+    if (auto* g = t->gameObject().FindComponent<CanvasGroup>()) a *= g->alpha;
   return a;
 }
 
 bool GroupInteractable(const GameObject& go) {
   for (const Transform* t = &go.transform(); t; t = t->parent())
-    if (auto g = t->gameObject().GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+    if (auto* g = t->gameObject().FindComponent<CanvasGroup>(); g && !g->interactable) return false;
   return true;
 }
 
 bool GroupBlocksRaycasts(const GameObject& go) {
   for (const Transform* t = &go.transform(); t; t = t->parent())
-    if (auto g = t->gameObject().GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) return false;
+    if (auto* g = t->gameObject().FindComponent<CanvasGroup>(); g && !g->blocksRaycasts) return false;
   return true;
 }
 
@@ -60,19 +60,19 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 
 Rect RectTransform::parentRect() const {
   if (Transform* p = transform().parent()) {
-    if (auto pr = p->gameObject().GetComponent<RectTransform>()) return pr->rect();
-    if (auto c = p->gameObject().GetComponent<Canvas>()) return c->rect();
+    if (auto* pr = p->gameObject().FindComponent<RectTransform>()) return pr->rect();
+    if (auto* c = p->gameObject().FindComponent<Canvas>()) return c->rect();
   }
-  if (auto c = gameObject().GetComponent<Canvas>()) return c->rect();
+  if (auto* c = gameObject().FindComponent<Canvas>()) return c->rect();
   return {0, 0, 720, 1280};
 }
 
 Rect RectTransform::rect() const {
   // A canvas's own object spans the whole canvas, unless it is laid out inside another
   // rectangle: at the root, and under scene objects that are no rectangles (a level's panels).
-  if (auto c = gameObject().GetComponent<Canvas>()) {
+  if (auto* c = gameObject().FindComponent<Canvas>()) {
     Transform* parent = transform().parent();
-    if (!parent || !parent->gameObject().GetComponent<RectTransform>()) return c->rect();
+    if (!parent || !parent->gameObject().FindComponent<RectTransform>()) return c->rect();
   }
   Rect p = parentRect();
   float ax0 = p.x + p.width * anchorMin.x, ax1 = p.x + p.width * anchorMax.x;
@@ -98,13 +98,13 @@ void LayoutGroup::VisitFields(FieldVisitor& v) {
 }
 
 void LayoutGroup::Apply() {
-  auto self = GetComponent<RectTransform>();
+  auto* self = gameObject().FindComponent<RectTransform>();
   Rect area = self ? self->rect() : Rect{0, 0, 720, 1280};
   // Two walks over the children (count, then place) rather than a list built every frame.
   auto each = [&](auto&& visit) {
     for (Transform* c : transform().children())
       if (c->gameObject().activeSelf())
-        if (auto r = c->gameObject().GetComponent<RectTransform>()) visit(*r);
+        if (auto* r = c->gameObject().FindComponent<RectTransform>()) visit(*r);
   };
   int count = 0;
   each([&](RectTransform&) { ++count; });

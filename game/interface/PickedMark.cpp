@@ -9,13 +9,22 @@
 
 namespace game {
 
+void PickedMark::FindButton() const {
+  const std::uint64_t version = world().sceneVersion();
+  if (foundAt_ == version) return;
+  item_ = GetComponentInChildren<PerfumeBottleUIItem>(false);
+  element_ = item_ ? engine::Ref<LabelElement>() : GetComponentInChildren<LabelElement>(false);
+  foundAt_ = version;
+}
+
 bool PickedMark::IsPicked() const {
-  if (auto item = GetComponentInChildren<PerfumeBottleUIItem>(false)) {
+  FindButton();
+  if (const auto& item = item_) {
     auto picker = world().FindObjectOfType<PerfumeBottleUIPicker>();
     return picker && picker->liveBottle() && item->PerfumeBottleSo &&
            item->PerfumeBottleSo->BottleType == picker->liveBottleType();
   }
-  if (auto element = GetComponentInChildren<LabelElement>(false)) {
+  if (const auto& element = element_) {
     auto manager = world().FindObjectOfType<LabelPickManager>();
     return manager && manager->liveLabelSo() && element->labelSo() == manager->liveLabelSo();
   }

@@ -6,7 +6,12 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
+
 namespace game {
+
+class PerfumeBottleUIItem;
+class LabelElement;
 
 class PickedMark : public engine::Behaviour {
  public:
@@ -23,6 +28,13 @@ class PickedMark : public engine::Behaviour {
 
  protected:
   void Update() override;
+
+ private:
+  // The button this mark looks at, found again only when the scene has changed.
+  void FindButton() const;
+  mutable std::uint64_t foundAt_ = ~std::uint64_t{0};
+  mutable engine::Ref<PerfumeBottleUIItem> item_;
+  mutable engine::Ref<LabelElement> element_;
 };
 
 }  // namespace game
