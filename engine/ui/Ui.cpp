@@ -58,22 +58,33 @@ void RectTransform::SetOffsetMax(Vec2 v) {
   anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
 }
 
-Rect RectTransform::parentRect() const {
+const RectTransform::Links& RectTransform::links() const {
+  const std::uint64_t version = world().sceneVersion();
+  if (links_.version == version) return links_;
+  Links l;
+  l.version = version;
+  l.ownCanvas = gameObject().FindComponent<Canvas>();
   if (Transform* p = transform().parent()) {
-    if (auto* pr = p->gameObject().FindComponent<RectTransform>()) return pr->rect();
-    if (auto* c = p->gameObject().FindComponent<Canvas>()) return c->rect();
+    l.hasParent = true;
+    l.parentRect = p->gameObject().FindComponent<RectTransform>();
+    if (!l.parentRect) l.parentCanvas = p->gameObject().FindComponent<Canvas>();
   }
-  if (auto* c = gameObject().FindComponent<Canvas>()) return c->rect();
+  links_ = l;
+  return links_;
+}
+
+Rect RectTransform::parentRect() const {
+  const Links& l = links();
+  if (l.parentRect) return l.parentRect->rect();
+  if (l.parentCanvas) return l.parentCanvas->rect();
+  if (l.ownCanvas) return l.ownCanvas->rect();
   return {0, 0, 720, 1280};
 }
 
 Rect RectTransform::rect() const {
   // A canvas's own object spans the whole canvas, unless it is laid out inside another
   // rectangle: at the root, and under scene objects that are no rectangles (a level's panels).
-  if (auto* c = gameObject().FindComponent<Canvas>()) {
-    Transform* parent = transform().parent();
-    if (!parent || !parent->gameObject().FindComponent<RectTransform>()) return c->rect();
-  }
+  if (const Links& l = links(); l.ownCanvas && !l.parentRect) return l.ownCanvas->rect();
   Rect p = parentRect();
   float ax0 = p.x + p.width * anchorMin.x, ax1 = p.x + p.width * anchorMax.x;
   float ay0 = p.y + p.height * anchorMin.y, ay1 = p.y + p.height * anchorMax.y;
@@ -100,14 +111,17 @@ void LayoutGroup::VisitFields(FieldVisitor& v) {
 void LayoutGroup::Apply() {
   auto* self = gameObject().FindComponent<RectTransform>();
   Rect area = self ? self->rect() : Rect{0, 0, 720, 1280};
-  // Two walks over the children (count, then place) rather than a list built every frame.
-  auto each = [&](auto&& visit) {
+  if (const std::uint64_t version = world().sceneVersion(); cellsAt_ != version) {
+    cells_.clear();
     for (Transform* c : transform().children())
       if (c->gameObject().activeSelf())
-        if (auto* r = c->gameObject().FindComponent<RectTransform>()) visit(*r);
+        if (auto* r = c->gameObject().FindComponent<RectTransform>()) cells_.push_back(r);
+    cellsAt_ = version;
+  }
+  auto each = [&](auto&& visit) {
+    for (RectTransform* r : cells_) visit(*r);
   };
-  int count = 0;
-  each([&](RectTransform&) { ++count; });
+  const int count = static_cast<int>(cells_.size());
   if (count == 0) return;
   int perRow =
       kind == Kind::Horizontal ? count

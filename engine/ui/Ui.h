@@ -8,6 +8,7 @@
 // of itself, `anchoredPosition` the pivot's offset from the anchor point and `sizeDelta` the size
 // beyond the anchors' span.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,6 +115,19 @@ class RectTransform : public Component {
     v("anchoredPosition", anchoredPosition);
     v("sizeDelta", sizeDelta);
   }
+
+ private:
+  // The canvas and rectangles this one is laid out against, looked up again only when the
+  // scene has changed (rectangles are asked for every frame, up their whole chain).
+  struct Links {
+    std::uint64_t version = ~std::uint64_t{0};
+    bool hasParent = false;
+    const Canvas* ownCanvas = nullptr;         // on this object
+    const RectTransform* parentRect = nullptr;  // on the parent object
+    const Canvas* parentCanvas = nullptr;       // on the parent object
+  };
+  const Links& links() const;
+  mutable Links links_;
 };
 
 // Lays its active children out in a row (horizontal) or in rows of cells (grid), from the top
@@ -133,6 +147,12 @@ class LayoutGroup : public Behaviour {
 
  protected:
   void Update() override { Apply(); }
+
+ private:
+  // The active children's rectangles in order, listed again only when the scene has changed;
+  // the list keeps its storage, so laying out allocates nothing.
+  std::uint64_t cellsAt_ = ~std::uint64_t{0};
+  std::vector<RectTransform*> cells_;
 };
 
 class Graphic : public Behaviour {
