@@ -14,18 +14,20 @@ void PickedMark::FindButton() const {
   if (foundAt_ == version) return;
   item_ = GetComponentInChildren<PerfumeBottleUIItem>(false);
   element_ = item_ ? engine::Ref<LabelElement>() : GetComponentInChildren<LabelElement>(false);
+  picker_ = item_ ? world().FindObjectOfType<PerfumeBottleUIPicker>() : engine::Ref<PerfumeBottleUIPicker>();
+  manager_ = element_ ? world().FindObjectOfType<LabelPickManager>() : engine::Ref<LabelPickManager>();
   foundAt_ = version;
 }
 
 bool PickedMark::IsPicked() const {
   FindButton();
   if (const auto& item = item_) {
-    auto picker = world().FindObjectOfType<PerfumeBottleUIPicker>();
+    const auto& picker = picker_;
     return picker && picker->liveBottle() && item->PerfumeBottleSo &&
            item->PerfumeBottleSo->BottleType == picker->liveBottleType();
   }
   if (const auto& element = element_) {
-    auto manager = world().FindObjectOfType<LabelPickManager>();
+    const auto& manager = manager_;
     return manager && manager->liveLabelSo() && element->labelSo() == manager->liveLabelSo();
   }
   return false;

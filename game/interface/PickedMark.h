@@ -11,7 +11,9 @@
 namespace game {
 
 class PerfumeBottleUIItem;
+class PerfumeBottleUIPicker;
 class LabelElement;
+class LabelPickManager;
 
 class PickedMark : public engine::Behaviour {
  public:
@@ -30,11 +32,14 @@ class PickedMark : public engine::Behaviour {
   void Update() override;
 
  private:
-  // The button this mark looks at, found again only when the scene has changed.
+  // The button this mark looks at and the picker that tells which choice stands, found again
+  // only when the scene has changed.
   void FindButton() const;
   mutable std::uint64_t foundAt_ = ~std::uint64_t{0};
   mutable engine::Ref<PerfumeBottleUIItem> item_;
   mutable engine::Ref<LabelElement> element_;
+  mutable engine::Ref<PerfumeBottleUIPicker> picker_;
+  mutable engine::Ref<LabelPickManager> manager_;
 };
 
 }  // namespace game
