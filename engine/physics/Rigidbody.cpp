@@ -39,7 +39,11 @@ void Rigidbody::Anchor(double at) {
 
 void Rigidbody::Integrate(double now, double previous, Vec3 gravity) {
   Transform& t = transform();
-  if (!anchored_ || t.position() != lastPosition_ || t.rotation() != lastRotation_) Anchor(previous);
+  // Where the body stands now: compared with where the last step left it, and kept as the new
+  // "last" when the step below does not move or turn it.
+  const Vec3 position = t.position();
+  const Quat rotation = t.rotation();
+  if (!anchored_ || position != lastPosition_ || rotation != lastRotation_) Anchor(previous);
   const Vec3 g = useGravity ? gravity : Vec3{};
   const double dt = now - anchorTime_;
   velocity_ = {static_cast<float>(anchorVelocity_.x + g.x * dt),
@@ -58,8 +62,8 @@ void Rigidbody::Integrate(double now, double previous, Vec3 gravity) {
     double angle = std::fmod(static_cast<double>(turnRate) * dt, 360.0);
     t.SetRotation(Quat::AngleAxis(static_cast<float>(angle), angularVelocity_) * anchorRotation_);
   }
-  lastPosition_ = t.position();
-  lastRotation_ = t.rotation();
+  lastPosition_ = moves ? t.position() : position;
+  lastRotation_ = turnRate > 0 ? t.rotation() : rotation;
 }
 
 }  // namespace engine
