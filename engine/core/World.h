@@ -110,6 +110,13 @@ class World {
     for (void* t : found) out.emplace_back(static_cast<T*>(t));
     return out;
   }
+  // The same into `out` (emptied first), whose storage is kept from call to call.
+  template <class T>
+  void FindObjectsOfType(std::vector<Ref<T>>& out) const {
+    const std::vector<void*>& found = AllOfType<T>();
+    out.clear();
+    for (void* t : found) out.emplace_back(static_cast<T*>(t));
+  }
   // What FindObjectsOfType returns, in the same order, without copying it into handles.
   // `visit(T&)` returns false to stop; it must not change the scene.
   template <class T, class F>

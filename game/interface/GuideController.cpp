@@ -125,9 +125,12 @@ bool GuideController::Acted() const {
     }
     case MiniGameType::FlavorPick: {
       // Once the bottles have been offered, none taking taps means a pour has begun.
-      for (auto& item : world().FindObjectsOfType<FlavorBottleItem>())
-        if (item->IsEnable) return false;
-      return _flavoursOffered;
+      bool takingTaps = false;
+      world().VisitObjectsOfType<FlavorBottleItem>([&](const FlavorBottleItem& item) {
+        takingTaps = item.IsEnable;
+        return !takingTaps;
+      });
+      return !takingTaps && _flavoursOffered;
     }
     case MiniGameType::LabelPick: {
       auto canvas = world().FindObjectOfType<LabelPickCanvasController>();
@@ -162,9 +165,12 @@ bool GuideController::HandPoint(engine::Vec2& point) const {
       return true;
     }
     case MiniGameType::FlavorPick: {
-      for (auto& item : world().FindObjectsOfType<FlavorBottleItem>())
-        if (item->IsEnable) return CanvasPointOf(world(), TapCentre(item->gameObject()), point);
-      return false;
+      const FlavorBottleItem* offered = nullptr;
+      world().VisitObjectsOfType<FlavorBottleItem>([&](const FlavorBottleItem& item) {
+        if (item.IsEnable) offered = &item;
+        return !offered;
+      });
+      return offered && CanvasPointOf(world(), TapCentre(offered->gameObject()), point);
     }
     case MiniGameType::Arm:
     case MiniGameType::Chest: {
@@ -213,7 +219,10 @@ void GuideController::Update() {
     Progress->text = left > 0 ? std::to_string(left) + (left == 1 ? " spray left" : " sprays left") : "";
 
   if (_current == MiniGameType::FlavorPick && !_flavoursOffered)
-    for (auto& item : world().FindObjectsOfType<FlavorBottleItem>()) _flavoursOffered = _flavoursOffered || item->IsEnable;
+    world().VisitObjectsOfType<FlavorBottleItem>([&](const FlavorBottleItem& item) {
+      _flavoursOffered = _flavoursOffered || item.IsEnable;
+      return true;
+    });
   if (!_acted && _current != MiniGameType::None && Acted()) _acted = true;
   const bool firstMeeting =
       _current != MiniGameType::None && levels && FirstLevelWith(_current) == levels->GetLevel();
@@ -231,7 +240,10 @@ void GuideController::Update() {
 void GuideController::UpdateFlavorInstruction() {
   // While a flavour pours nothing is asked; once she has all she asked for, DONE is the way on.
   bool offered = false;
-  for (auto& item : world().FindObjectsOfType<FlavorBottleItem>()) offered = offered || item->IsEnable;
+  world().VisitObjectsOfType<FlavorBottleItem>([&](const FlavorBottleItem& item) {
+    offered = offered || item.IsEnable;
+    return true;
+  });
   auto customer = CustomerUIController::Instance;
   const bool done = customer && customer->CompleteButton && customer->CompleteButton->IsInteractable() &&
                     engine::GroupAlpha(customer->CompleteButton->gameObject()) > 0.5f;
@@ -245,8 +257,10 @@ void GuideController::UpdateFlavorInstruction() {
 }
 
 void GuideController::UpdateFlavorTags() {
-  std::vector<engine::Ref<FlavorBottleItem>> items;
-  if (_current == MiniGameType::FlavorPick) items = world().FindObjectsOfType<FlavorBottleItem>();
+  // A copy of the list, kept between frames for its storage: showing a tag changes the scene.
+  auto& items = _tagItems;
+  items.clear();
+  if (_current == MiniGameType::FlavorPick) world().FindObjectsOfType(items);
   for (int i = 0; i < FlavorTags.Count(); ++i) {
     auto& tag = FlavorTags[i];
     if (!tag) continue;
@@ -267,6 +281,7 @@ void GuideController::UpdateFlavorTags() {
     }
     if (tag->gameObject().activeSelf() != show) tag->gameObject().SetActive(show);
   }
+  items.clear();
 }
 
 void GuideController::UpdateFailReason() {

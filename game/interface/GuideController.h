@@ -7,6 +7,7 @@
 // changes how a mini-game plays.
 
 #include <string>
+#include <vector>
 
 #include "engine/content/Field.h"
 #include "engine/core/List.h"
@@ -16,6 +17,8 @@
 #include "level/MiniGame.h"
 
 namespace game {
+
+class FlavorBottleItem;
 
 class GuideController : public engine::Behaviour {
  public:
@@ -86,6 +89,7 @@ class GuideController : public engine::Behaviour {
   int _spraysMade = 0;  // a flavour bottle has taken taps in this flavour pick
   float _instructionAlpha = 0;  // where the instruction's fade is heading
   engine::Ref<engine::Behaviour> _currentGame;
+  std::vector<engine::Ref<FlavorBottleItem>> _tagItems;  // scratch list of the flavour tags' step
 };
 
 }  // namespace game
