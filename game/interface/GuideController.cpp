@@ -57,7 +57,7 @@ engine::Ref<PerfumeSprayController> ArmedSpray() {
 
 }  // namespace
 
-std::string GuideController::InstructionFor(MiniGameType type) {
+std::string_view GuideController::InstructionFor(MiniGameType type) {
   switch (type) {
     case MiniGameType::FlavorPick:
       return "Tap a <b>flavour</b> to pour it";
@@ -109,7 +109,7 @@ void GuideController::MiniGameStarted(MiniGame& game) {
   _sprayArmed = false;
   _sprayWasEnabled = false;
   _spraysMade = 0;
-  const std::string text = InstructionFor(_current);
+  const std::string_view text = InstructionFor(_current);
   if (Instruction && !text.empty()) Instruction->text = text;
   _instructionAlpha = text.empty() ? 0.0f : 1.0f;
   if (InstructionGroup) engine::UiTweens::Fade(*InstructionGroup, _instructionAlpha, 0.3f);
@@ -247,7 +247,8 @@ void GuideController::UpdateFlavorInstruction() {
   auto customer = CustomerUIController::Instance;
   const bool done = customer && customer->CompleteButton && customer->CompleteButton->IsInteractable() &&
                     engine::GroupAlpha(customer->CompleteButton->gameObject()) > 0.5f;
-  std::string text = done ? "She has it all: tap <b>DONE</b>" : offered ? InstructionFor(_current) : "";
+  // A view of a fixed text: assigned to the label (which keeps its storage), nothing is built.
+  const std::string_view text = done ? "She has it all: tap <b>DONE</b>" : offered ? InstructionFor(_current) : "";
   if (Instruction && !text.empty()) Instruction->text = text;
   if (InstructionGroup) {
     const float want = text.empty() ? 0.0f : 1.0f;

@@ -7,6 +7,7 @@
 // changes how a mini-game plays.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/Field.h"
@@ -41,7 +42,7 @@ class GuideController : public engine::Behaviour {
   engine::List<engine::Ref<engine::Image>> FlavorTags;
 
   // The instruction for a mini-game, empty where its panel carries its own title.
-  static std::string InstructionFor(MiniGameType type);
+  static std::string_view InstructionFor(MiniGameType type);
   // The first level index (in the level list) whose mini-games include `type`; the spray on the
   // arm and on the chest count as one game. -1 when none does.
   static int FirstLevelWith(MiniGameType type);
