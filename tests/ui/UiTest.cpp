@@ -113,6 +113,59 @@ TEST_F(UiTest, LayoutGroupsPlaceActiveChildrenInRowsFromTheTop) {
   EXPECT_FLOAT_EQ(cells[3]->rect().y, 125);
 }
 
+// Rectangles and layout groups remember what they are laid out against until the scene
+// changes; each change below comes right after an ask, which must not be answered from before it.
+TEST_F(UiTest, RectanglesAndLayoutsFollowEachKindOfSceneChangeBetweenAsks) {
+  GameObject& canvas = MakeCanvas("Canvas");
+  GameObject& left = MakeElement(canvas, "Left", {0, 0, 300, 300});
+  GameObject& right = MakeElement(canvas, "Right", {400, 100, 300, 300});
+  GameObject& item = MakeElement(left, "Item", {10, 20, 50, 50});
+  auto& r = *item.GetComponent<RectTransform>();
+  EXPECT_EQ(r.rect(), (Rect{10, 20, 50, 50}));
+  item.transform().SetParent(&right.transform(), false);  // placed under another rectangle
+  EXPECT_EQ(r.rect(), (Rect{410, 120, 50, 50}));
+  item.transform().SetParent(nullptr, false);  // a root: laid out on the default area
+  EXPECT_EQ(r.rect(), (Rect{10, 20, 50, 50}));
+  item.AddComponent<Canvas>().referenceResolution = {360, 640};  // now a canvas of its own
+  EXPECT_EQ(r.rect(), (Rect{0, 0, 360, 640}));
+  item.transform().SetParent(&right.transform(), false);
+  EXPECT_EQ(r.rect(), (Rect{410, 120, 50, 50})) << "a canvas inside a rectangle stays a rectangle";
+  // The parent's rectangle removed (at the end of the frame): its canvas is the area then.
+  GameObject& panel = world.CreateObject("Panel", &canvas.transform());
+  panel.AddComponent<Canvas>().referenceResolution = {200, 100};
+  auto& panelRect = panel.AddComponent<RectTransform>();
+  GameObject& inner = MakeElement(panel, "Inner", {5, 5, 10, 10});
+  auto& in = *inner.GetComponent<RectTransform>();
+  EXPECT_EQ(in.rect(), (Rect{315, 595, 10, 10}));
+  world.Destroy(&panelRect);
+  world.Step(1.0 / 60);
+  EXPECT_EQ(in.rect(), (Rect{5, 5, 10, 10}));
+
+  // A layout's cells: one activated, one added, one moved away, each after an Apply.
+  GameObject& box = MakeElement(canvas, "Box", {0, 0, 400, 100});
+  auto& layout = box.AddComponent<LayoutGroup>();
+  layout.cellSize = {100, 50};
+  layout.spacing = 0;
+  GameObject& a = MakeElement(box, "A", {});
+  GameObject& b = MakeElement(box, "B", {});
+  b.SetActive(false);
+  auto x = [](GameObject& go) { return go.GetComponent<RectTransform>()->rect().x; };
+  layout.Apply();
+  EXPECT_FLOAT_EQ(x(a), 150);  // one cell centred in 400
+  b.SetActive(true);
+  layout.Apply();
+  EXPECT_FLOAT_EQ(x(a), 100);
+  EXPECT_FLOAT_EQ(x(b), 200);
+  GameObject& c = MakeElement(box, "C", {});
+  layout.Apply();
+  EXPECT_FLOAT_EQ(x(a), 50);
+  EXPECT_FLOAT_EQ(x(c), 250);
+  a.transform().SetParent(&right.transform(), false);
+  layout.Apply();
+  EXPECT_FLOAT_EQ(x(b), 100);
+  EXPECT_FLOAT_EQ(x(c), 200);
+}
+
 TEST_F(UiTest, RichTextRunsCarryColourAndBold) {
   RichTextLabel& label = world.CreateObject("Label").AddComponent<RichTextLabel>();
   label.color = Color::White();
