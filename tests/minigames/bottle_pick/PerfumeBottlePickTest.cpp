@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "interface/PanelTestSupport.h"
+#include "interface/PickedMark.h"
 #include "level/DataStore.h"
 #include "minigames/bottle_pick/PerfumeBottleUIItem.h"
 #include "minigames/bottle_pick/PerfumeBottleUIPicker.h"
@@ -168,6 +169,39 @@ TEST_F(BottlePick, AnotherKindShrinksTheStandingBottleThenGrowsTheNewOne) {
   Frames(1);
   EXPECT_EQ(marivel->transform().localScale(), (Vec3{0.6f, 0.6f, 0.6f}));
   EXPECT_EQ(BottleCount(), 1);
+  EXPECT_EQ(world.failureCount(), 0) << FirstError();
+}
+
+// A mark on each button, as the shipped button carries: it shows on the button of the bottle
+// standing, moves with each swap once the new bottle stands, and grows that button.
+TEST_F(BottlePick, TheMarkFollowsTheBottleStanding) {
+  Play();
+  std::vector<game::PickedMark*> marks;
+  for (int i = 0; i < picker().elements().Count(); ++i) {
+    GameObject& button = *picker().elements()[i];
+    auto& mark = button.AddComponent<game::PickedMark>();
+    mark.Mark = world.CreateObject("Mark", &button.transform()).transform();
+    marks.push_back(&mark);
+  }
+  auto shown = [&] {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      if (marks[i]->Mark->gameObject().activeSelf()) out.push_back(static_cast<int>(i));
+    return out;
+  };
+  Frames(kFadeFrames);
+  EXPECT_EQ(shown(), std::vector<int>{}) << "no bottle yet";
+  Press(BottleType::Aurevo);
+  Frames(kFadeFrames);
+  EXPECT_EQ(shown(), std::vector<int>{0});
+  EXPECT_FLOAT_EQ(marks[0]->transform().localScale().x, marks[0]->PickedScale);
+  Press(BottleType::MissVelmira);
+  Frames(1);
+  EXPECT_EQ(shown(), std::vector<int>{0}) << "the old bottle stands while it shrinks";
+  Frames(kShrinkFrames + kFadeFrames);
+  EXPECT_EQ(shown(), std::vector<int>{2});
+  EXPECT_FLOAT_EQ(marks[0]->transform().localScale().x, 1);
+  EXPECT_FLOAT_EQ(marks[2]->transform().localScale().x, marks[2]->PickedScale);
   EXPECT_EQ(world.failureCount(), 0) << FirstError();
 }
 
