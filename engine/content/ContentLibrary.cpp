@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "engine/content/JsonText.h"
 
@@ -220,9 +221,14 @@ std::string ContentLibrary::Normalise(const std::string& path) const {
   if (p.size() > 5 && p.compare(p.size() - 5, 5, ".json") == 0) p.resize(p.size() - 5);
   bool bad = p.empty() || p.front() == '/' || p.back() == '/' || p.find('\\') != std::string::npos ||
              p.find('\0') != std::string::npos;
-  std::stringstream parts(p);
-  std::string part;
-  while (!bad && std::getline(parts, part, '/')) bad = part.empty() || part == "." || part == "..";
+  // Each part between slashes must name something: not empty, "." or "..".
+  for (std::size_t from = 0; !bad && from <= p.size();) {
+    std::size_t to = p.find('/', from);
+    if (to == std::string::npos) to = p.size();
+    const std::string_view part(p.data() + from, to - from);
+    bad = part.empty() || part == "." || part == "..";
+    from = to + 1;
+  }
   if (bad) throw ContentError(path, "", "bad content path (use a relative path inside the content folder)");
   return p;
 }

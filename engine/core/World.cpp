@@ -314,14 +314,27 @@ void World::DetachFromParent(GameObject& go) {
 }
 
 void World::FreeObject(GameObject& go) {
+  // The subtree's behaviours leave the update list in one pass over it, not one pass each.
+  std::vector<Behaviour*> leaving;
+  go.Walk(true, [&](const GameObject& o) {
+    for (auto& c : o.components_)
+      if (auto* b = ComponentCast<Behaviour>(c.get())) leaving.push_back(b);
+    return true;
+  });
+  if (!leaving.empty()) {
+    std::sort(leaving.begin(), leaving.end());
+    for (Behaviour*& b : behaviours_)
+      if (b && std::binary_search(leaving.begin(), leaving.end(), b)) b = nullptr;
+  }
+  FreeTree(go);
+}
+
+void World::FreeTree(GameObject& go) {
   DetachFromParent(go);
   std::vector<Transform*> children = go.transform_->children_;
-  for (Transform* child : children) FreeObject(child->gameObject());
+  for (Transform* child : children) FreeTree(child->gameObject());
   for (auto& c : go.components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-      routines_.StopAll(*b);
-      std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
-    }
+    if (auto* b = ComponentCast<Behaviour>(c.get())) routines_.StopAll(*b);
     c->MarkDead();
   }
   go.MarkDead();

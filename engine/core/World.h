@@ -188,6 +188,7 @@ class World {
   void TearDown(GameObject& go);
   void TearDownComponent(Component& c);
   void FreeObject(GameObject& go);
+  void FreeTree(GameObject& go);  // FreeObject's work once the behaviours are off the list
   void DetachFromParent(GameObject& go);
   void RunHooks(FrameStage stage);
   void SceneChanged() { ++sceneVersion_; }
