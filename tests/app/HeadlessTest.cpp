@@ -285,16 +285,31 @@ TEST_F(HeadlessTest, AMissingWindowExecutableFallsBackToHeadless) {
   EXPECT_FALSE(fs::exists(dir_ / "a.png"));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The shipped `sillage` launcher loads the C library alone, and `sillage-headless` no window,
 // sound or GL library: they come with `sillage-window`.
 TEST_F(HeadlessTest, TheHeadlessExecutablesLoadNoWindowOrGlLibrary) {
   const fs::path bin = fs::path(SILLAGE_BINARY).parent_path();
+  // A sanitizer's runtime brings the C++ runtime into every executable it is linked into.
+  std::vector<const char*> launcherNever = {"libsqlite3", "libssl", "libSDL2", "libGL", "libX11"};
+  if (!kSanitized) launcherNever.push_back("libstdc++");
   const struct {
     const char* executable;
     const char* loads;  // one library it does load, so that an empty listing cannot pass
     std::vector<const char*> never;
   } cases[] = {
-      {"sillage", "libc.so", {"libstdc++", "libsqlite3", "libssl", "libSDL2", "libGL", "libX11"}},
+      {"sillage", "libc.so", launcherNever},
       {"sillage-headless", "libstdc++", {"libSDL2", "libGLES", "libEGL", "libGL.", "libX11", "libasound"}},
   };
   for (const auto& c : cases) {
@@ -306,7 +321,8 @@ TEST_F(HeadlessTest, TheHeadlessExecutablesLoadNoWindowOrGlLibrary) {
       pclose(p);
     }
     ASSERT_NE(libs.find(c.loads), std::string::npos) << c.executable << ":\n" << libs;
-    for (const char* name : c.never) EXPECT_EQ(libs.find(name), std::string::npos) << name << " in " << c.executable << ":\n" << libs;
+    for (const char* name : c.never)
+      EXPECT_EQ(libs.find(name), std::string::npos) << name << " in " << c.executable << ":\n" << libs;
   }
   EXPECT_TRUE(fs::exists(bin / sillage::kWindowExecutable));
 }
@@ -327,8 +343,8 @@ TEST_F(HeadlessTest, TheLauncherWithoutTheWindowExecutableRunsHeadless) {
     }
     return std::pair{WEXITSTATUS(status), output};
   };
-  const auto [code, output] =
-      run("env -u DISPLAY '" + (bin / "sillage").string() + "' --max-seconds 0.5 --data-dir '" + Data() + "'");
+  const auto [code, output] = run("env -u DISPLAY '" + (bin / "sillage").string() +
+                                  "' --max-seconds 0.5 --data-dir '" + Data() + "'");
   EXPECT_EQ(code, 3) << output;
   EXPECT_NE(output.find("sillage-window"), std::string::npos) << output;
   EXPECT_NE(output.find("running the headless runner"), std::string::npos) << output;
