@@ -120,6 +120,12 @@ Palette PaletteOf(FigureStyle style, unsigned variant, Color outfit) {
 }  // namespace
 
 FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
+  FigureOutput out;
+  BuildFigure(in, rootWorld, out);
+  return out;
+}
+
+void BuildFigure(const FigureInput& in, const Mat4& rootWorld, FigureOutput& out) {
   auto pose = [&](Bone b) { return Mat4::Rotate(in.pose[static_cast<std::size_t>(b)].Normalized()); };
   const float neck = std::clamp(std::isfinite(in.neckHeight) ? in.neckHeight : 1.43f, 0.3f, 5.0f);
   const float k = neck / 1.43f;
@@ -227,7 +233,7 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
   const float lift = -lowest;
   const Mat4 base = rootWorld * Mat4::Translate({0, lift, 0});
 
-  FigureOutput out;
+  out.parts.clear();
   const Mat4 I = Mat4::Identity();
   auto add = [&](MeshShape s, const Mat4& frame, const Mat4& local, Color c, Bone bone, const char* role = "",
                  int side = 0) { out.parts.push_back({std::move(s), base * frame * local, c, bone, role, side}); };
@@ -398,7 +404,6 @@ FigureOutput BuildFigure(const FigureInput& in, const Mat4& rootWorld) {
   for (int b = 0; b < engine::kBoneCount; ++b) out.bones[static_cast<std::size_t>(b)] = base * frames[b];
   out.armLength = armLen;
   out.thighLength = thigh;
-  return out;
 }
 
 bool IsFace(const std::vector<std::string>& names) {
@@ -407,6 +412,12 @@ bool IsFace(const std::vector<std::string>& names) {
 
 std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
   std::vector<Part> parts;
+  BuildFace(in, world, parts);
+  return parts;
+}
+
+void BuildFace(const FaceInput& in, const Mat4& world, std::vector<Part>& parts) {
+  parts.clear();
   auto w = [&](const char* name) {
     for (std::size_t i = 0; i < in.names.size() && i < in.weights.size(); ++i)
       if (in.names[i] == name)
@@ -590,7 +601,6 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
       add(Shape("box", {ow * 0.7f, oh * 0.2f, rz * 0.04f}), at * Mat4::Translate({0, oh * 0.32f, rz * 0.03f}),
           Hex(0xfaf6f0), "teeth");
   }
-  return parts;
 }
 
 }  // namespace render

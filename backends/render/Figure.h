@@ -68,6 +68,8 @@ struct FigureOutput {
 };
 
 FigureOutput BuildFigure(const FigureInput& input, const Mat4& rootWorld);
+// The same into `out`, whose buffers are reused (for drawing every frame).
+void BuildFigure(const FigureInput& input, const Mat4& rootWorld, FigureOutput& out);
 
 // The face of a SkinnedMeshRenderer with these blend shapes (by name, 0..100), drawn on a head
 // shaped like `headShape` (a sphere), placed by `world`, front towards +Z.
@@ -83,6 +85,7 @@ struct FaceInput {
 };
 
 std::vector<Part> BuildFace(const FaceInput& input, const Mat4& world);
+void BuildFace(const FaceInput& input, const Mat4& world, std::vector<Part>& parts);
 
 // Whether a mesh with these blend-shape names is a face (it has eyes that blink).
 bool IsFace(const std::vector<std::string>& blendShapeNames);

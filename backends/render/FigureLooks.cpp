@@ -10,14 +10,17 @@ namespace render {
 using engine::Color;
 
 void FigureLooks::Collect(const engine::World& world) {
-  overrides_.clear();
-  for (auto& look : world.FindObjectsOfType<engine::FigureLook>())
-    if (!look->figure.empty()) overrides_.push_back(look);
+  // The looks found stay the same until the scene changes; which of them name a figure is
+  // asked as they are used.
+  if (world_ == &world && world.sceneVersion() == version_) return;
+  overrides_ = world.FindObjectsOfType<engine::FigureLook>();
+  version_ = world.sceneVersion();
+  world_ = &world;
 }
 
 const engine::FigureLook* FigureLooks::OverrideFor(const std::string& name) const {
   for (const auto& l : overrides_)
-    if (l && l->figure == name) return l.get();
+    if (l && !l->figure.empty() && l->figure == name) return l.get();
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 // warned about once and drawn as the default) and may give colours; a look elsewhere whose
 // `figure` names it (a level's) gives colours over those. A colour left unset has alpha 0.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class FigureLooks {
   const engine::FigureLook* OverrideFor(const std::string& name) const;
   std::function<void(const std::string&, const std::string&)> warn_;
   std::vector<engine::Ref<engine::FigureLook>> overrides_;
+  const engine::World* world_ = nullptr;  // the world and scene version overrides_ was found at
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace render

@@ -36,8 +36,9 @@ int MeshCache::EndFrame() {
 }
 
 const GpuMesh& MeshCache::Get(const MeshShape& shape) {
-  std::string key = shape.Key();
-  if (auto it = meshes_.find(key); it != meshes_.end()) {
+  key_.clear();
+  shape.AppendKey(key_);
+  if (auto it = meshes_.find(key_); it != meshes_.end()) {
     it->second.lastUsed = frame_;
     return it->second.mesh;
   }
@@ -69,7 +70,7 @@ const GpuMesh& MeshCache::Get(const MeshShape& shape) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glBindVertexArray(0);
-  return meshes_.emplace(std::move(key), Entry{m, frame_}).first->second.mesh;
+  return meshes_.emplace(key_, Entry{m, frame_}).first->second.mesh;
 }
 
 TextureCache::~TextureCache() {

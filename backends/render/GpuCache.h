@@ -46,6 +46,7 @@ class MeshCache {
   void Delete(GpuMesh& m);
 
   std::unordered_map<std::string, Entry> meshes_;
+  std::string key_;  // the key being looked up, kept so that a lookup allocates nothing
   std::uint64_t frame_ = 0;
   int made_ = 0;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <sstream>
+#include <cstdio>
 
 namespace render {
 
@@ -15,11 +15,6 @@ namespace {
 constexpr int kSmoothSegments = 32;
 // Below this many sides a round shape is drawn with flat sides (a square or faceted bottle).
 constexpr int kFlatSidesBelow = 13;
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 int SidesOf(int segments) { return segments >= 3 ? std::min(segments, 256) : kSmoothSegments; }
 
@@ -225,13 +220,19 @@ const std::vector<Vec2>& DefaultLatheProfile() {
 
 MeshShape MeshShape::Of(const engine::Mesh& mesh) {
   MeshShape s;
-  s.shape = Lower(mesh.shape);
-  auto finite = [](float v) { return std::isfinite(v) ? std::fabs(v) : 1.0f; };
-  s.size = {finite(mesh.size.x), finite(mesh.size.y), finite(mesh.size.z)};
-  for (int i = 0; i < mesh.profile.Count(); ++i) s.profile.push_back(mesh.profile[i]);
-  s.segments = mesh.segments;
-  s.bevel = std::isfinite(mesh.bevel) ? std::clamp(mesh.bevel, 0.0f, 1.0f) : 0.0f;
+  s.Assign(mesh);
   return s;
+}
+
+void MeshShape::Assign(const engine::Mesh& mesh) {
+  shape = mesh.shape;
+  for (char& c : shape) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto finite = [](float v) { return std::isfinite(v) ? std::fabs(v) : 1.0f; };
+  size = {finite(mesh.size.x), finite(mesh.size.y), finite(mesh.size.z)};
+  profile.clear();
+  for (int i = 0; i < mesh.profile.Count(); ++i) profile.push_back(mesh.profile[i]);
+  segments = mesh.segments;
+  bevel = std::isfinite(mesh.bevel) ? std::clamp(mesh.bevel, 0.0f, 1.0f) : 0.0f;
 }
 
 bool MeshShape::Known() const {
@@ -240,11 +241,30 @@ bool MeshShape::Known() const {
 }
 
 std::string MeshShape::Key() const {
-  std::ostringstream k;
-  k << shape << ':' << size.x << ',' << size.y << ',' << size.z << ':' << segments;
-  if (bevel > 0) k << 'b' << bevel;
-  for (Vec2 p : profile) k << ';' << p.x << ',' << p.y;
-  return k.str();
+  std::string k;
+  AppendKey(k);
+  return k;
+}
+
+void MeshShape::AppendKey(std::string& out) const {
+  // Numbers as a stream writes them by default (six significant digits), so that sizes closer
+  // than that share a mesh.
+  char buffer[48];
+  auto number = [&](char before, float v) {
+    const int n = std::snprintf(buffer, sizeof buffer, "%c%g", before, static_cast<double>(v));
+    out.append(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+  };
+  out += shape;
+  number(':', size.x);
+  number(',', size.y);
+  number(',', size.z);
+  const int n = std::snprintf(buffer, sizeof buffer, ":%d", segments);
+  out.append(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+  if (bevel > 0) number('b', bevel);
+  for (Vec2 p : profile) {
+    number(';', p.x);
+    number(',', p.y);
+  }
 }
 
 MeshData BuildMesh(const MeshShape& s) {

@@ -35,8 +35,11 @@ struct MeshShape {
   float bevel = 0;  // corner rounding of a flat-sided section, 0 to 1
 
   static MeshShape Of(const engine::Mesh& mesh);
-  // A key that is equal for equal shapes, for caches.
+  // Of into this shape, keeping its buffers (no allocation once they are big enough).
+  void Assign(const engine::Mesh& mesh);
+  // A key that is equal for equal shapes, for caches; AppendKey adds it to `out`.
   std::string Key() const;
+  void AppendKey(std::string& out) const;
   bool Known() const;
 };
 

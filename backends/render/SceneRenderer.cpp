@@ -48,6 +48,7 @@ struct DrawItem {
   bool cull = true;
   float depth = 0;  // view-space depth of its centre, for sorting
   float rim = 0.25f;  // strength of the rim light (figures stand out from the wall)
+  std::uint32_t order = 0;  // when it was added, which breaks ties of depth
 };
 
 struct BillboardBatch {
@@ -89,10 +90,11 @@ unsigned HashName(const std::string& s) {
   return h;
 }
 
-std::vector<std::string> NamesOf(const engine::Mesh& mesh) {
-  std::vector<std::string> names;
-  for (int i = 0; i < mesh.blendShapeNames.Count(); ++i) names.push_back(mesh.blendShapeNames[i]);
-  return names;
+// A face's blend shapes include the blink (see IsFace), asked without copying the names.
+bool IsFaceMesh(const engine::Mesh& mesh) {
+  for (int i = 0; i < mesh.blendShapeNames.Count(); ++i)
+    if (mesh.blendShapeNames[i] == "EyeBlinkLeft") return true;
+  return false;
 }
 
 // Colour of a mesh renderer with no material yet (a label before one is chosen): plain paper.
@@ -223,13 +225,17 @@ struct SceneRenderer::Impl {
   void AddMesh(const MeshShape& shape, const Mat4& world, const engine::Material* material, Color tint,
                const std::string& who, bool castsShadow = true) {
     if (!Finite(world)) return;
-    MeshShape s = shape;
-    if (!s.Known()) {
+    const MeshShape* known = &shape;
+    MeshShape box;
+    if (!shape.Known()) {
       WarnOnce("shape:" + who,
-               "The mesh of " + who + " has the shape '" + s.shape +
+               "The mesh of " + who + " has the shape '" + shape.shape +
                    "', which is not one of box, sphere, cylinder, capsule, cone, lathe; a box is drawn");
-      s.shape = "box";
+      box = shape;
+      box.shape = "box";
+      known = &box;
     }
+    const MeshShape& s = *known;
     const GpuMesh& gm = meshes.Get(s);
     DrawItem item{&gm, world, tint, textures.White(), kLit, !gm.doubleSided};
     bool transparentItem = false;
@@ -248,6 +254,7 @@ struct SceneRenderer::Impl {
       transparent.push_back(item);
     } else {
       item.depth = ViewDepth(b.centre());
+      item.order = static_cast<std::uint32_t>(opaque.size());
       opaque.push_back(item);
     }
     // Wide, thin boxes are surfaces that shadows fall on; other things cast them.
@@ -267,6 +274,7 @@ struct SceneRenderer::Impl {
     Color color;
   };
   std::vector<BatchVertex> batchVertices;
+  MeshShape partShape;  // a part's shape at unit size, kept between parts and frames
   std::vector<std::uint32_t> batchIndices;
   GLuint batchVao = 0, batchVbo = 0, batchIbo = 0;
   std::size_t batchVertexCapacity = 0, batchIndexCapacity = 0;
@@ -278,17 +286,25 @@ struct SceneRenderer::Impl {
       // Spheres, boxes and capsules (whose sizes follow blend shapes from frame to frame) come
       // from a few unit meshes scaled into place, so the mesh cache does not grow with every
       // expression; a capsule keeps the nearest quarter step of length to width.
-      MeshShape shape = p.shape;
+      const MeshShape* shape = &p.shape;
       Mat4 world = p.world;
+      auto resized = [&](Vec3 size) {
+        partShape.shape = p.shape.shape;
+        partShape.size = size;
+        partShape.profile.assign(p.shape.profile.begin(), p.shape.profile.end());
+        partShape.segments = p.shape.segments;
+        partShape.bevel = p.shape.bevel;
+        shape = &partShape;
+      };
       if (p.shape.shape == "sphere" || p.shape.shape == "box") {
         world = p.world * Mat4::Scale(p.shape.size);
-        shape.size = Vec3::One();
+        resized(Vec3::One());
       } else if (p.shape.shape == "capsule" && p.shape.size.x > 1e-6f) {
         const float aspect = std::clamp(std::round(p.shape.size.y / p.shape.size.x * 4) / 4, 1.0f, 16.0f);
         world = p.world * Mat4::Scale({p.shape.size.x, p.shape.size.y / aspect, p.shape.size.z});
-        shape.size = {1, aspect, 1};
+        resized({1, aspect, 1});
       }
-      const GpuMesh& gm = meshes.Get(shape);
+      const GpuMesh& gm = meshes.Get(*shape);
       if (!gm.cpu || !InView(gm, world)) {
         ++stats.culled;
         continue;
@@ -351,6 +367,13 @@ struct SceneRenderer::Impl {
     glBindVertexArray(0);
   }
 
+  // What figures and faces are built into, kept so that their buffers are reused.
+  FigureOutput figureOut;
+  FaceInput faceIn;
+  std::vector<Part> faceParts;
+  // The shape of the mesh being added, kept likewise.
+  MeshShape shapeScratch;
+
   FigureLooks looks{[this](const std::string& key, const std::string& text) { WarnOnce(key, text); }};
 
   void AddFigure(engine::GameObject& go, const engine::Animator& animator, const Mat4& world,
@@ -361,7 +384,7 @@ struct SceneRenderer::Impl {
     // The face beneath gives the height and the skin.
     for (engine::Transform* child : go.transform().children()) {
       auto smr = child->gameObject().GetComponent<engine::SkinnedMeshRenderer>();
-      if (!smr || !smr->mesh || !IsFace(NamesOf(*smr->mesh))) continue;
+      if (!smr || !smr->mesh || !IsFaceMesh(*smr->mesh)) continue;
       const float half = std::fabs(smr->mesh->size.y) * 0.5f * std::fabs(child->localScale().y);
       in.neckHeight = child->localPosition().y - half;
       if (smr->material) in.skin = smr->material->color;
@@ -373,7 +396,8 @@ struct SceneRenderer::Impl {
     if (look.skin.a > 0) in.skin = look.skin;
     in.outfit = look.outfit;
     in.viewer = camPos;
-    FigureOutput out = BuildFigure(in, world);
+    FigureOutput& out = figureOut;
+    BuildFigure(in, world, out);
     AddParts(out.parts);
     ++stats.figures;
     ctx.head = out.head;
@@ -410,8 +434,7 @@ struct SceneRenderer::Impl {
       return;
     }
     const engine::Mesh& mesh = *smr.mesh;
-    std::vector<std::string> names = NamesOf(mesh);
-    if (IsFace(names)) {
+    if (IsFaceMesh(mesh)) {
       Mat4 placed = world;
       if (figure) {
         // Turn with the head: from the neck joint, by the head bone.
@@ -422,10 +445,13 @@ struct SceneRenderer::Impl {
         placed = figure->head * Mat4::Trs({offset.x, offset.y * kHeadScale, offset.z * 0.4f}, t.localRotation(),
                                           t.localScale() * kHeadScale);
       }
-      FaceInput in;
-      in.headShape = MeshShape::Of(mesh);
+      FaceInput& in = faceIn;
+      in = FaceInput{std::move(in.headShape), std::move(in.names), std::move(in.weights)};
+      in.headShape.Assign(mesh);
       in.headShape.shape = "sphere";
-      in.names = std::move(names);
+      in.names.resize(static_cast<std::size_t>(mesh.blendShapeNames.Count()));
+      for (int i = 0; i < mesh.blendShapeNames.Count(); ++i)
+        in.names[static_cast<std::size_t>(i)] = mesh.blendShapeNames[i];
       in.weights = smr.blendShapeWeights();
       if (smr.material) in.skin = smr.material->color;
       if (figure) in.skin = figure->skin;
@@ -440,7 +466,8 @@ struct SceneRenderer::Impl {
       static const Color irises[] = {{0.36f, 0.24f, 0.16f, 1}, {0.24f, 0.42f, 0.6f, 1}, {0.3f, 0.46f, 0.3f, 1}};
       in.iris = irises[(v / 8) % 3];
       if (look.eyes.a > 0) in.iris = look.eyes;
-      AddParts(BuildFace(in, placed));
+      BuildFace(in, placed, faceParts);
+      AddParts(faceParts);
       ++stats.faces;
       return;
     }
@@ -452,7 +479,8 @@ struct SceneRenderer::Impl {
       const float h = std::fabs(mesh.size.y);
       placed = world * Mat4::Translate({0, -h * 0.5f * 0.4f * w, 0}) * Mat4::Scale({1, 1 - 0.4f * w, 1});
     }
-    AddMesh(MeshShape::Of(mesh), placed, smr.material.get(), Color::White(), go.name(), false);
+    shapeScratch.Assign(mesh);
+    AddMesh(shapeScratch, placed, smr.material.get(), Color::White(), go.name(), false);
   }
 
   void AddParticles(engine::GameObject& go, const engine::ParticleSystem& ps) {
@@ -524,12 +552,16 @@ struct SceneRenderer::Impl {
           AddMesh(cube, world, &placeholder, Color::White(), go.name());
           continue;
         }
+        shapeScratch.Assign(*filter->mesh);
         if (mr->material) {
-          AddMesh(MeshShape::Of(*filter->mesh), world, mr->material.get(), Color::White(), go.name());
+          AddMesh(shapeScratch, world, mr->material.get(), Color::White(), go.name());
         } else {
-          engine::Material unset;
-          unset.color = kUnsetMaterial;
-          AddMesh(MeshShape::Of(*filter->mesh), world, &unset, Color::White(), go.name());
+          static const engine::Material unset = [] {
+            engine::Material m;
+            m.color = kUnsetMaterial;
+            return m;
+          }();
+          AddMesh(shapeScratch, world, &unset, Color::White(), go.name());
         }
       } else if (auto* animator = dynamic_cast<engine::Animator*>(comp)) {
         AddFigure(go, *animator, world, ownFigure);
@@ -544,8 +576,9 @@ struct SceneRenderer::Impl {
       }
     }
     // Skinned meshes after the animator, so that a face on the figure's own object follows it.
-    for (auto& smr : go.GetComponents<engine::SkinnedMeshRenderer>())
-      AddSkinned(go, *smr, world, go.GetComponent<engine::Animator>() ? childFigure : figure);
+    for (const auto& c : go.components())
+      if (auto* smr = dynamic_cast<engine::SkinnedMeshRenderer*>(c.get()))
+        AddSkinned(go, *smr, world, go.GetComponent<engine::Animator>() ? childFigure : figure);
     for (engine::Transform* child : t.children()) Visit(child->gameObject(), world, childFigure);
   }
 
@@ -571,7 +604,8 @@ struct SceneRenderer::Impl {
           !renderer->material->transparent)
         continue;
       const engine::Mesh& m = *filter->mesh;
-      if (MeshShape::Of(m).shape != "lathe" || m.profile.Count() < 2) continue;
+      shapeScratch.Assign(m);
+      if (shapeScratch.shape != "lathe" || m.profile.Count() < 2) continue;
       const Vec3 s = Vec3::Scale(m.size, child->localScale()) * rs;
       const float height = std::fabs(s.y) * ys / std::max(rs, 1e-6f);
       const float bottom = child->localPosition().y * ys - height * 0.5f;
@@ -721,7 +755,7 @@ struct SceneRenderer::Impl {
     }
   }
 
-  void DrawItems(const std::vector<DrawItem>& items, bool twoPassGlass) {
+  void DrawItems(std::span<const DrawItem> items, bool twoPassGlass) {
     GLint uModel = mesh.Uniform("uModel"), uNormal = mesh.Uniform("uNormalMat"),
           uColor = mesh.Uniform("uColor"), uMode = mesh.Uniform("uMode"), uRim = mesh.Uniform("uRim");
     for (const DrawItem& it : items) {
@@ -825,8 +859,10 @@ struct SceneRenderer::Impl {
     AddShadows();
     // Opaque things nearest first, so that the depth test spares the shading of what they hide
     // (the wall behind the counter and the figures); see-through things farthest first.
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+    // (Ties keep the order they were added in, as a stable sort would, without its buffer.)
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      return a.depth < b.depth || (a.depth == b.depth && a.order < b.order);
+    });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     std::sort(batches.begin(), batches.end(),
@@ -890,7 +926,7 @@ struct SceneRenderer::Impl {
     };
     for (const DrawItem& it : transparent) {
       drawBatchesBehind(it.depth);
-      DrawItems({it}, true);
+      DrawItems(std::span<const DrawItem>(&it, 1), true);
     }
     drawBatchesBehind(-1e30f);
 

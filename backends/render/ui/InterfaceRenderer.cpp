@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "art/GeneratedImages.h"
@@ -106,6 +109,7 @@ struct InterfaceRenderer::Impl {
   std::map<std::string, SpriteTexture> sprites;
   std::size_t preloaded = 0;  // art::KnownNames() before this index are uploaded
   std::vector<Vertex> batch;
+  std::function<void()> flushBatch = [this] { Flush(); };
   GLuint batchTexture = 0;
   bool batchCoverage = false;
   int drawCalls = 0;
@@ -113,6 +117,25 @@ struct InterfaceRenderer::Impl {
   bool hasPointer = false, pressed = false;
   engine::Vec2 pointer{};
   engine::GameObject* hovered = nullptr;  // valid during a Draw only
+
+  // The runs of each label drawn lately, parsed again only when its text or style changes, and
+  // the buffers a label is laid out in: kept so that a steady frame allocates nothing.
+  struct LabelRuns {
+    std::string text;
+    engine::Color color;
+    bool bold = false;
+    std::vector<engine::RichTextLabel::Run> runs;
+    std::uint64_t usedAt = 0;
+  };
+  std::unordered_map<const engine::RichTextLabel*, LabelRuns> labelRuns;
+  std::vector<TextRenderer::Run> runs;
+  std::vector<TextRenderer::Quad> quads;
+  std::uint64_t frame = 0;
+  struct CanvasEntry {
+    int order, sequence;
+    engine::Canvas* canvas;
+  };
+  std::vector<CanvasEntry> canvases;
 
   int width = 1, height = 1;
   CanvasFit fit;
@@ -292,15 +315,28 @@ struct InterfaceRenderer::Impl {
                  float alpha) {
     if (!text.loaded()) return;
     const PixelRect p = ToPixels(rt.rect(), m);
-    std::vector<TextRenderer::Run> runs;
-    for (const auto& r : label.Runs())
-      runs.push_back({r.text, {r.color.r, r.color.g, r.color.b, r.color.a * alpha}, r.bold});
+    LabelRuns& parsed = labelRuns[&label];
+    const engine::Color lc = label.color;
+    if (parsed.usedAt == 0 || parsed.text != label.text || parsed.bold != label.bold || parsed.color.r != lc.r ||
+        parsed.color.g != lc.g || parsed.color.b != lc.b || parsed.color.a != lc.a) {
+      parsed.text = label.text;
+      parsed.color = lc;
+      parsed.bold = label.bold;
+      parsed.runs = label.Runs();
+    }
+    parsed.usedAt = frame;
+    runs.resize(parsed.runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const auto& r = parsed.runs[i];
+      runs[i].text = r.text;
+      runs[i].colour = {r.color.r, r.color.g, r.color.b, r.color.a * alpha};
+      runs[i].bold = r.bold;
+    }
     const TextRenderer::Align align = label.alignment == "left"    ? TextRenderer::Align::Left
                                       : label.alignment == "right" ? TextRenderer::Align::Right
                                                                    : TextRenderer::Align::Centre;
     const float pixelSize = label.fontSize * fit.scale * std::fabs(m.sy);
-    const auto quads =
-        text.Layout(runs, pixelSize, {p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0}, align, [this] { Flush(); });
+    text.Layout(runs, pixelSize, {p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0}, align, flushBatch, quads);
     // An outlined label gets a ring of its outline colour round every letter (eight offset
     // copies), so that it reads on any background.
     if (label.outlineColor.a > 0) {
@@ -368,8 +404,9 @@ struct InterfaceRenderer::Impl {
       if (auto label = go.GetComponent<engine::RichTextLabel>(); label && label->isActiveAndEnabled())
         DrawLabel(*label, *rt, m, alpha);
     }
-    for (engine::Transform* child : std::vector<engine::Transform*>(go.transform().children()))
-      Visit(child->gameObject(), m, false);
+    // Drawing changes no hierarchy, so the children are walked in place.
+    const auto& children = go.transform().children();
+    for (std::size_t i = 0; i < children.size(); ++i) Visit(children[i]->gameObject(), m, false);
   }
 
   void Draw(engine::World& world, int framebufferWidth, int framebufferHeight) {
@@ -377,20 +414,22 @@ struct InterfaceRenderer::Impl {
     if (!shader) return;
     width = std::max(framebufferWidth, 1), height = std::max(framebufferHeight, 1);
 
-    struct Entry {
-      int order, sequence;
-      engine::Canvas* canvas;
-    };
-    std::vector<Entry> canvases;
+    ++frame;
+    // Labels not drawn for a while are forgotten.
+    if (frame % 600 == 0) std::erase_if(labelRuns, [&](const auto& e) { return frame - e.second.usedAt > 600; });
+    canvases.clear();
     int sequence = 0;
-    world.Walk(false, [&](const engine::GameObject& go) {
-      if (auto c = go.GetComponent<engine::Canvas>(); c && c->isActiveAndEnabled())
-        canvases.push_back({c->sortingOrder, sequence++, c.get()});
-      return true;
-    });
+    for (engine::GameObject* root : world.roots())
+      root->Walk(false, [&](const engine::GameObject& go) {
+        if (auto c = go.GetComponent<engine::Canvas>(); c && c->isActiveAndEnabled())
+          canvases.push_back({c->sortingOrder, sequence++, c.get()});
+        return true;
+      });
     if (canvases.empty()) return;
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    // In sorting order, ties in the order found.
+    std::sort(canvases.begin(), canvases.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+      return a.order < b.order || (a.order == b.order && a.sequence < b.sequence);
+    });
 
     hovered = nullptr;
     if (hasPointer)
@@ -414,7 +453,7 @@ struct InterfaceRenderer::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     batchTexture = 0;
 
-    for (const Entry& e : canvases) {
+    for (const CanvasEntry& e : canvases) {
       fit = FitCanvas(e.canvas->referenceResolution, width, height);
       canvasArea = e.canvas->rect();
       Visit(e.canvas->gameObject(), {}, true);

@@ -32,6 +32,11 @@ struct TextRenderer::Font {
 
 std::vector<std::uint32_t> DecodeUtf8(const std::string& text) {
   std::vector<std::uint32_t> out;
+  AppendUtf8(text, out);
+  return out;
+}
+
+void AppendUtf8(const std::string& text, std::vector<std::uint32_t>& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n;) {
@@ -66,7 +71,6 @@ std::vector<std::uint32_t> DecodeUtf8(const std::string& text) {
     out.push_back(cp);
     i += extra + 1;
   }
-  return out;
 }
 
 namespace {
@@ -151,7 +155,8 @@ bool TextRenderer::Rasterise(int font, int size, std::uint32_t codepoint, Glyph&
   }
   if (shelfY_ + out.height + 1 > kAtlasSize || out.width + 1 > kAtlasSize) return false;
   out.x = shelfX_, out.y = shelfY_;
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(out.width * out.height));
+  std::vector<unsigned char>& pixels = pixels_;
+  pixels.assign(static_cast<std::size_t>(out.width * out.height), 0);
   stbtt_MakeGlyphBitmap(&f.info, pixels.data(), out.width, out.height, out.width, scale, scale, index);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -173,21 +178,25 @@ const TextRenderer::Glyph* TextRenderer::Find(int font, int size, std::uint32_t 
 std::vector<TextRenderer::Quad> TextRenderer::Layout(const std::vector<Run>& runs, float pixelSize, Box box,
                                                      Align align, const std::function<void()>& beforeReset) {
   std::vector<Quad> quads;
-  if (!loaded_ || pixelSize < 1) return quads;
+  Layout(runs, pixelSize, box, align, beforeReset, quads);
+  return quads;
+}
+
+void TextRenderer::Layout(std::span<const Run> runs, float pixelSize, Box box, Align align,
+                          const std::function<void()>& beforeReset, std::vector<Quad>& quads) {
+  quads.clear();
+  if (!loaded_ || pixelSize < 1) return;
   // Glyphs are rasterised at whole pixel sizes up to a limit; beyond it they are scaled up.
   const int size = std::clamp(static_cast<int>(std::lround(pixelSize)), 1, 160);
   const float stretch = pixelSize / static_cast<float>(size);
 
-  struct Item {
-    std::uint32_t cp;
-    int run;
-    int font;
-    float advance;
-  };
-  std::vector<Item> items;
-  for (std::size_t r = 0; r < runs.size(); ++r)
-    for (std::uint32_t cp : DecodeUtf8(runs[r].text))
-      items.push_back({cp, static_cast<int>(r), runs[r].bold ? 1 : 0, 0});
+  std::vector<Item>& items = items_;
+  items.clear();
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    codepoints_.clear();
+    AppendUtf8(runs[r].text, codepoints_);
+    for (std::uint32_t cp : codepoints_) items.push_back({cp, static_cast<int>(r), runs[r].bold ? 1 : 0, 0});
+  }
 
   // Every glyph in the atlas first; if they do not fit, empty it once and try again.
   auto gather = [&] {
@@ -215,11 +224,8 @@ std::vector<TextRenderer::Quad> TextRenderer::Layout(const std::vector<Run>& run
     }
 
   // Greedy word wrap: break at the last space before the line would overflow.
-  struct Line {
-    std::size_t begin, end;
-    float width;
-  };
-  std::vector<Line> lines;
+  std::vector<Line>& lines = lines_;
+  lines.clear();
   auto widthOf = [&](std::size_t b, std::size_t e) {
     while (e > b && items[e - 1].cp == ' ') --e;  // trailing spaces do not count
     float w = 0;
@@ -275,7 +281,6 @@ std::vector<TextRenderer::Quad> TextRenderer::Layout(const std::vector<Run>& run
     }
     baseline += lineHeight;
   }
-  return quads;
 }
 
 }  // namespace render

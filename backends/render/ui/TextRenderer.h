@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -47,6 +48,10 @@ class TextRenderer {
   // holds.
   std::vector<Quad> Layout(const std::vector<Run>& runs, float pixelSize, Box box, Align align,
                            const std::function<void()>& beforeReset);
+  // The same into `quads` (emptied first); the working buffers are kept, so that laying out
+  // text seen before allocates nothing.
+  void Layout(std::span<const Run> runs, float pixelSize, Box box, Align align,
+              const std::function<void()>& beforeReset, std::vector<Quad>& quads);
 
   // How many glyphs the atlas holds (tests).
   std::size_t cachedGlyphs() const { return glyphs_.size(); }
@@ -71,9 +76,27 @@ class TextRenderer {
   static constexpr int kAtlasSize = 1024;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
   std::map<Key, Glyph> glyphs_;
+
+  // Layout's working buffers.
+  struct Item {
+    std::uint32_t cp;
+    int run;
+    int font;
+    float advance;
+  };
+  struct Line {
+    std::size_t begin, end;
+    float width;
+  };
+  std::vector<Item> items_;
+  std::vector<Line> lines_;
+  std::vector<std::uint32_t> codepoints_;
+  std::vector<unsigned char> pixels_;
 };
 
 // The code points of a UTF-8 string; malformed bytes become U+FFFD.
 std::vector<std::uint32_t> DecodeUtf8(const std::string& text);
+// The same, added to `out`.
+void AppendUtf8(const std::string& text, std::vector<std::uint32_t>& out);
 
 }  // namespace render
