@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace render {
 
@@ -31,9 +32,48 @@ MeshShape Shape(const char* name, Vec3 size, int segments = kRound) {
   return s;
 }
 
+// The profiles of the parts last built, handed out again for new ones: figures and faces are
+// built every frame, and their profile buffers are reused rather than allocated each time.
+thread_local std::vector<std::vector<Vec2>> spareProfiles;
+
+std::vector<Vec2> TakeProfile() {
+  if (spareProfiles.empty()) {
+    std::vector<Vec2> p;
+    p.reserve(16);  // room for every profile a figure has, so that a reused one never grows
+    return p;
+  }
+  std::vector<Vec2> p = std::move(spareProfiles.back());
+  spareProfiles.pop_back();
+  p.clear();
+  return p;
+}
+
+// Empties `parts`, keeping their profiles' buffers for the next build.
+void Recycle(std::vector<Part>& parts) {
+  for (Part& p : parts)
+    if (p.shape.profile.capacity() > 0) spareProfiles.push_back(std::move(p.shape.profile));
+  parts.clear();
+}
+
 MeshShape LatheShape(Vec3 size, std::vector<Vec2> profile, int segments = kRound) {
   MeshShape s = Shape("lathe", size, segments);
   s.profile = std::move(profile);
+  return s;
+}
+
+MeshShape LatheShape(Vec3 size, std::initializer_list<Vec2> points, int segments = kRound) {
+  std::vector<Vec2> profile = TakeProfile();
+  profile.assign(points);
+  return LatheShape(size, std::move(profile), segments);
+}
+
+// A copy of a shape, its profile in a reused buffer.
+MeshShape CopyOf(const MeshShape& shape) {
+  MeshShape s = Shape("", shape.size, shape.segments);
+  s.shape = shape.shape;
+  s.bevel = shape.bevel;
+  s.profile = TakeProfile();
+  s.profile.assign(shape.profile.begin(), shape.profile.end());
   return s;
 }
 
@@ -71,7 +111,7 @@ struct Limb {
 Limb TaperedLimb(Vec3 a, Vec3 b, float ra, float rb) {
   const float len = std::max(std::round((b - a).Length() / 0.005f) * 0.005f, 1e-4f);
   const float r = std::max(ra, rb), h = len + ra + rb;
-  std::vector<Vec2> profile;
+  std::vector<Vec2> profile = TakeProfile();
   constexpr int kArc = 5;
   for (int i = 0; i <= kArc; ++i) {  // the cap at a, from its pole to its equator
     const float t = -engine::kPi / 2 + engine::kPi / 2 * static_cast<float>(i) / kArc;
@@ -233,12 +273,12 @@ void BuildFigure(const FigureInput& in, const Mat4& rootWorld, FigureOutput& out
   const float lift = -lowest;
   const Mat4 base = rootWorld * Mat4::Translate({0, lift, 0});
 
-  out.parts.clear();
+  Recycle(out.parts);
   const Mat4 I = Mat4::Identity();
   auto add = [&](MeshShape s, const Mat4& frame, const Mat4& local, Color c, Bone bone, const char* role = "",
                  int side = 0) { out.parts.push_back({std::move(s), base * frame * local, c, bone, role, side}); };
-  auto addLimb = [&](const Limb& l, const Mat4& frame, Color c, Bone bone, const char* role, int side) {
-    add(l.shape, frame, l.local, c, bone, role, side);
+  auto addLimb = [&](Limb l, const Mat4& frame, Color c, Bone bone, const char* role, int side) {
+    add(std::move(l.shape), frame, l.local, c, bone, role, side);
   };
 
   // Legs: thighs turn with the bone, shins hang from the knees, shoes point forward. Under a
@@ -295,7 +335,7 @@ void BuildFigure(const FigureInput& in, const Mat4& rootWorld, FigureOutput& out
         Mat4::Translate({0, skirtTop - skirtH + 0.016f * k, 0}), pal.trim, Bone::Hips, "hem");
     add(Band({0.29f * k, 0.04f * k, 0.25f * k}), hips, Mat4::Translate({0, skirtTop - 0.012f * k, 0}),
         pal.accent, Bone::Hips, "belt");
-    add(torsoShape, spine, Mat4::Translate({0, torsoCentre, 0}), pal.top, Bone::Spine);
+    add(CopyOf(torsoShape), spine, Mat4::Translate({0, torsoCentre, 0}), pal.top, Bone::Spine);
     // A round white collar and a pendant.
     add(Band({0.15f * k, 0.03f * k, 0.13f * k}), spine, Mat4::Translate({0, torso - 0.012f * k, 0.004f * k}),
         pal.trim, Bone::Spine, "collar");
@@ -304,7 +344,7 @@ void BuildFigure(const FigureInput& in, const Mat4& rootWorld, FigureOutput& out
   } else {
     add(Shape("sphere", {0.26f * k, 0.14f * k, 0.19f * k}), hips, Mat4::Translate({0, 0.04f * k, 0}), pal.bottom,
         Bone::Hips);
-    add(torsoShape, spine, Mat4::Translate({0, torsoCentre, 0}), pal.top, Bone::Spine);
+    add(CopyOf(torsoShape), spine, Mat4::Translate({0, torsoCentre, 0}), pal.top, Bone::Spine);
     // Shirt front in the jacket's V, the tie with its knot, lapels and buttons.
     const float frontZ = 0.13f * k * 0.86f;
     add(Shape("box", {0.1f * k, torso * 0.34f, 0.01f * k}), spine,
@@ -417,7 +457,7 @@ std::vector<Part> BuildFace(const FaceInput& in, const Mat4& world) {
 }
 
 void BuildFace(const FaceInput& in, const Mat4& world, std::vector<Part>& parts) {
-  parts.clear();
+  Recycle(parts);
   auto w = [&](const char* name) {
     for (std::size_t i = 0; i < in.names.size() && i < in.weights.size(); ++i)
       if (in.names[i] == name)
@@ -460,7 +500,7 @@ void BuildFace(const FaceInput& in, const Mat4& world, std::vector<Part>& parts)
   // head's centre the plane is, in head radii along its axis, and `tip` how far that axis
   // is tipped down from straight ahead (degrees).
   auto hood = [&](float scale, float cut, float tip) {
-    std::vector<Vec2> profile;
+    std::vector<Vec2> profile = TakeProfile();
     const float end = std::acos(-cut);
     constexpr int kSteps = 10;
     for (int i = 0; i <= kSteps; ++i) {
