@@ -2,7 +2,8 @@
 // funnel and the bottle), the customer, the request panel over the scene. Measured with
 // glFinish, so that the software rasteriser's work (llvmpipe's threads) is inside the frame;
 // the CPU column is the whole process's CPU time. allocs_per_frame: heap allocations per frame
-// once the first has made what the scene needs (the GL driver's included).
+// once the first frames have made what the scene needs and put every picture on the GPU (the
+// GL driver's C++ allocations included).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,8 +20,10 @@
 #include "art/Painted.h"
 #include "app/GameSession.h"
 #include "engine/content/Enum.h"
+#include "engine/core/Delegate.h"
 #include "engine/settings/StoredSettings.h"
 #include "game/level/GameStatesManager.h"
+#include "game/level/LevelManager.h"
 #include "render/GameRenderer.h"
 #include "render/Gl.h"
 #include "window/GameWindow.h"
@@ -61,6 +65,8 @@ void BM_RenderBusyFrame(benchmark::State& state) {
     game::GameStatesManager::MiniGameStarted.Remove(onMiniGame);
     const int w = win->framebufferWidth(), h = win->framebufferHeight();
     renderer.Render(world, w, h);  // first frame: shaders, meshes, textures
+    // Then the pictures not shown yet, a few a frame, so that the frames measured are steady.
+    for (int i = 0; i < 600 && !renderer.allArtUploaded(); ++i) renderer.Render(world, w, h);
     glFinish();
     std::uint64_t allocations = 0;
     for (auto _ : state) {
@@ -78,6 +84,86 @@ void BM_RenderBusyFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Heap allocations per rendered frame while a level is played and drawn at 360x640 every
+// frame (the built-in player, success policy): for each mini-game, the frames from half a
+// second after it starts to its end, once every picture is on the GPU, leaving out the frames
+// in which the player acts and the frame after (as the headless count does). Only the
+// renderer's allocations are counted (the step's are the headless benchmark's). The aim is none.
+// <MiniGame>_render_allocs_per_frame, <MiniGame>_render_worst (most in one frame),
+// <MiniGame>_frames (frames counted).
+void BM_RenderedFrameAllocations(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  window::WindowOptions wo;
+  wo.width = 360;
+  wo.height = 640;
+  wo.hidden = true;
+  wo.resizable = false;
+  std::string error;
+  auto win = window::GameWindow::Open(wo, error);
+  if (!win) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  art::StartPainting(SILLAGE_ART_PACK);
+  struct Tally {
+    std::uint64_t allocations = 0, worst = 0;
+    int frames = 0;
+  };
+  std::map<std::string, Tally> tallies;
+  constexpr int kSettle = 30;
+  for (auto _ : state) {
+    render::GameRenderer renderer;
+    sillage::SessionOptions o;
+    o.contentDir = SILLAGE_CONTENT_DIR;
+    o.dataDir = std::filesystem::temp_directory_path() / "sillage-bench-render-allocs";
+    sillage::GameSession session(o);
+    session.world().settings().UseStorage(std::make_shared<engine::MemorySettingsStorage>());
+    session.LoadMainScene();
+    engine::World& world = session.world();
+    sillage::Autoplayer player(world, sillage::AutoplayPolicy::Success, 1);
+    std::string current;
+    int sinceStart = 0;
+    engine::Delegate<game::MiniGameType> started([&](game::MiniGameType type) {
+      current = engine::EnumName(type);
+      sinceStart = 0;
+    });
+    game::GameStatesManager::MiniGameStarted.Add(started);
+    const int w = win->framebufferWidth(), h = win->framebufferHeight();
+    engine::Ref<engine::Transform> first;
+    if (game::LevelManager::Instance) first = game::LevelManager::Instance->liveLevel();
+    int lastActions = 0, quietFor = 0;
+    for (int frame = 0; frame < 120 * 60; ++frame) {
+      player.Tick();
+      world.Step(1.0 / 60);
+      bench::AllocationScope scope;
+      renderer.Render(world, w, h);
+      const std::uint64_t count = scope.Count();
+      ++sinceStart;
+      quietFor = player.actions() != lastActions ? 0 : quietFor + 1;
+      lastActions = player.actions();
+      if (!current.empty() && sinceStart > kSettle && quietFor > 1 && renderer.allArtUploaded()) {
+        Tally& t = tallies[current];
+        t.allocations += count;
+        t.worst = std::max(t.worst, count);
+        ++t.frames;
+      }
+      engine::Ref<engine::Transform> live;
+      if (game::LevelManager::Instance) live = game::LevelManager::Instance->liveLevel();
+      if (!first) first = live;
+      if (first && !(live == first)) break;  // the next level is live
+    }
+    game::GameStatesManager::MiniGameStarted.Remove(started);
+    glFinish();
+  }
+  for (const auto& [name, t] : tallies) {
+    state.counters[name + "_render_allocs_per_frame"] =
+        t.frames ? static_cast<double>(t.allocations) / t.frames : 0;
+    state.counters[name + "_render_worst"] = static_cast<double>(t.worst);
+    state.counters[name + "_frames"] = t.frames;
+  }
+}
+BENCHMARK(BM_RenderedFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Time spent making textures from generated art per frame over the first 40 s of a level drawn
 // at 360x640 every frame with a fresh renderer: the first frame's, and the most of any later
