@@ -313,7 +313,7 @@ void BuildFigure(const FigureInput& in, const Mat4& rootWorld, FigureOutput& out
   // Pelvis and torso. The bodice has a waist, a bust and rounded shoulders; the jacket broad
   // shoulders, a slight waist and a hem over the belt.
   const float jacketH = torso + 0.12f * k;
-  const MeshShape torsoShape =
+  MeshShape torsoShape =
       dress ? LatheShape({0.3f * k, torso + spineBase, 0.21f * k},
                          {{0, 0}, {0.8f, 0}, {0.78f, 0.22f}, {0.96f, 0.52f}, {0.95f, 0.68f}, {0.88f, 0.86f},
                           {0.55f, 0.97f}, {0.25f, 1}, {0, 1}},
@@ -437,6 +437,7 @@ void BuildFigure(const FigureInput& in, const Mat4& rootWorld, FigureOutput& out
     add(Shape("capsule", {0.022f * k * hs, (tb - ta).Length() + 0.022f * k * hs, 0.022f * k * hs}, 12), arm,
         Between(ta, tb), in.skin, bone, "thumb", sx);
   }
+  spareProfiles.push_back(std::move(torsoShape.profile));  // drawn as its copy
   out.head = base * head;
   out.leftFoot = (base * Mat4::Translate(footL)).Translation();
   out.rightFoot = (base * Mat4::Translate(footR)).Translation();
