@@ -91,7 +91,9 @@ BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUT
 // in which the player acts and the frame after (as the headless count does). Only the
 // renderer's allocations are counted (the step's are the headless benchmark's). The aim is none.
 // <MiniGame>_render_allocs_per_frame, <MiniGame>_render_worst (most in one frame),
-// <MiniGame>_frames (frames counted).
+// <MiniGame>_frames (frames counted), <MiniGame>_frames_allocating (of them, those that
+// allocated at all: a picture, a mesh or a glyph met for the first time, the GL driver's
+// first use of a drawing state).
 void BM_RenderedFrameAllocations(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   window::WindowOptions wo;
@@ -108,7 +110,7 @@ void BM_RenderedFrameAllocations(benchmark::State& state) {
   art::StartPainting(SILLAGE_ART_PACK);
   struct Tally {
     std::uint64_t allocations = 0, worst = 0;
-    int frames = 0;
+    int frames = 0, allocating = 0;
   };
   std::map<std::string, Tally> tallies;
   constexpr int kSettle = 30;
@@ -147,6 +149,7 @@ void BM_RenderedFrameAllocations(benchmark::State& state) {
         t.allocations += count;
         t.worst = std::max(t.worst, count);
         ++t.frames;
+        t.allocating += count > 0;
       }
       engine::Ref<engine::Transform> live;
       if (game::LevelManager::Instance) live = game::LevelManager::Instance->liveLevel();
@@ -161,6 +164,7 @@ void BM_RenderedFrameAllocations(benchmark::State& state) {
         t.frames ? static_cast<double>(t.allocations) / t.frames : 0;
     state.counters[name + "_render_worst"] = static_cast<double>(t.worst);
     state.counters[name + "_frames"] = t.frames;
+    state.counters[name + "_frames_allocating"] = t.allocating;
   }
 }
 BENCHMARK(BM_RenderedFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
