@@ -182,14 +182,17 @@ try {
   let tapped = 0,
     lastSeq = 0,
     lastTapAt = 0;
-  const deadline = Date.now() + 150000;
+  // The level ends about 53 s of game time in; it fails if 120 s of game time go by without an
+  // end. The wall-clock bound only stops a game that no longer runs at all: under software WebGL
+  // on a busy machine, the game's clock can run at a fifth of the wall clock.
+  const deadline = Date.now() + 400000;
   while (Date.now() < deadline) {
     const state = await page.evaluate(() => ({
       hint: window.sillage.hint,
       ended: window.sillage.levelsEnded || 0,
       time: window.sillage.time || 0,
     }));
-    if (state.ended > 0) break;
+    if (state.ended > 0 || state.time > 120) break;
     const h = state.hint;
     if (h && (h.seq !== lastSeq || state.time - lastTapAt > 4)) {
       lastSeq = h.seq;
