@@ -230,7 +230,8 @@ bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& 
   for (int k = 0; k < segmentCount_; ++k)
     level = level || !(y < segments_[k].yMin - near || y > segments_[k].yMax + near);
   if (!level) return false;
-  float s = std::sqrt(p.x * p.x + p.z * p.z);
+  const float axial = std::sqrt(p.x * p.x + p.z * p.z);
+  float s = axial;
   bool hit = false, started = false;
   float ns = 0, ny = 0;
   float s0 = 0, y0 = 0;
@@ -292,7 +293,7 @@ bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& 
     }
   }
   if (!hit) return false;
-  const float len = std::sqrt(p.x * p.x + p.z * p.z);
+  const float len = axial;
   float ex = 1, ez = 0;
   if (len > 1e-9f) {
     ex = p.x / len;

@@ -841,33 +841,45 @@ void FluidSolver::SolveColliders(bool onlyResting) {
   for (std::size_t i = 0; i < n; ++i) {
     if (onlyResting && !(touch[i] & kAsleep)) continue;
     const float r = r_[i];
+    const Vec3 start = x_[i];
+    Vec3 p = p_[i];
+    // The shapes this particle may touch while it stays within the band of where it was checked
+    // (every shape when the check is off); worked out again whenever a contact moves it.
+    const std::uint32_t maybe = culled_ ? maybe_[i] : ~0u;
+    auto within = [&] {
+      const Vec3 d = p - checked_[i];
+      return culled_ && Vec3::Dot(d, d) < band2;
+    };
+    bool close = within();
+    if (close && maybe == 0) continue;
+    float travelled = (p - start).Length();
     for (const std::uint32_t k : near_) {
-      if (culled_ && !((maybe_[i] >> k) & 1)) {
-        const Vec3 d = p_[i] - checked_[i];
-        if (Vec3::Dot(d, d) < band2) continue;  // still where no part of this shape reaches
-      }
+      if (close && !((maybe >> k) & 1)) continue;  // still where no part of this shape reaches
       const ColliderStep& c = steps_[k];
       if (c.reach >= 0) {
-        Vec3 d = p_[i] - c.to.position;
+        Vec3 d = p - c.to.position;
         float reach = c.reach + r;
         if (Vec3::Dot(d, d) > reach * reach) continue;
       }
-      const float travel = (p_[i] - x_[i]).Length() + c.sweep + c.turn * r;
-      const FluidStart from(c.fromFrame, x_[i], travel);
-      Vec3 q = c.toFrame.ToLocal(p_[i]);
+      const float travel = travelled + c.sweep + c.turn * r;
+      const FluidStart from(c.fromFrame, start, travel);
+      Vec3 q = c.toFrame.ToLocal(p);
       Vec3 nl;
       if (!c.collider->Project(from, q, r, nl)) continue;
       const Vec3 at = c.toFrame.ToWorld(q);
       const Vec3 nw = c.toFrame.Rotate(nl);
-      const Vec3 delta = at - p_[i];
+      const Vec3 delta = at - p;
       push_[i] += std::max(0.0f, Vec3::Dot(delta, nw));
       moved_[i] += delta;
-      p_[i] = at;
+      p = at;
       n_[i] = nw;
       mu_[i] = c.friction;
       contact_[i] = k;
       touch_[i] |= kTouchCollider;
+      close = within();
+      travelled = (p - start).Length();
     }
+    p_[i] = p;
   }
 }
 
