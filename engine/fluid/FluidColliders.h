@@ -18,6 +18,7 @@
 // start of the step, so a fast particle cannot pass through them. A collider is used while it is
 // active and enabled.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/content/Field.h"
@@ -53,18 +54,34 @@ struct FluidFrame {
 // the shapes that need it (thin walls, deep contacts) work it out. `travel` bounds how far apart
 // that start and the particle's position are in the collider's frame, so a shape may tell that
 // a far particle cannot have crossed it without working out the start.
+//
+// The start and the collider's frame stay the same through a substep's passes, so the solver may
+// lend a slot per particle: `Local` keeps its result there under the collider's number and
+// returns it the next time the same collider asks.
 class FluidStart {
  public:
+  struct Slot {
+    std::uint32_t collider = ~0u;
+    Vec3 local;
+  };
   FluidStart(const FluidPose& pose, Vec3 world, float travel) : pose_(&pose), world_(world), travel_(travel) {}
   FluidStart(const FluidFrame& frame, Vec3 world, float travel) : frame_(&frame), world_(world), travel_(travel) {}
-  Vec3 Local() const { return frame_ ? frame_->ToLocal(world_) : pose_->ToLocal(world_); }
+  FluidStart(const FluidFrame& frame, Vec3 world, float travel, Slot& slot, std::uint32_t collider)
+      : frame_(&frame), slot_(&slot), world_(world), travel_(travel), collider_(collider) {}
+  Vec3 Local() const {
+    if (!slot_) return frame_ ? frame_->ToLocal(world_) : pose_->ToLocal(world_);
+    if (slot_->collider != collider_) *slot_ = {collider_, frame_->ToLocal(world_)};
+    return slot_->local;
+  }
   float travel() const { return travel_; }
 
  private:
   const FluidPose* pose_ = nullptr;
   const FluidFrame* frame_ = nullptr;
+  Slot* slot_ = nullptr;
   Vec3 world_;
   float travel_;
+  std::uint32_t collider_ = 0;
 };
 
 class FluidCollider : public Behaviour {

@@ -209,6 +209,7 @@ void FluidSolver::Reserve(std::size_t count) {
   GrowTo(contact_, n);
   GrowTo(maybe_, n);
   GrowTo(checked_, n);
+  GrowTo(startSlot_, n);
   GrowTo(touch_, n);
   GrowTo(cx_, n);
   GrowTo(cy_, n);
@@ -382,6 +383,7 @@ void FluidSolver::Substep(float h, float t0, float t1) {
   std::fill_n(touch_.begin(), n, std::uint8_t{0});
   std::fill_n(push_.begin(), n, 0.0f);
   std::fill_n(moved_.begin(), n, Vec3{});
+  std::fill_n(startSlot_.begin(), n, FluidStart::Slot{});
   culled_ = false;
   if (!referencePath && !steps_.empty()) {
     band_ = kColliderBand * rmax_;
@@ -817,7 +819,7 @@ void FluidSolver::CheckColliders() {
         if (Vec3::Dot(d, d) > reach * reach) continue;
       }
       const float travel = (at - x_[i]).Length() + band_ + c.sweep + c.turn * r;
-      const FluidStart from(c.fromFrame, x_[i], travel);
+      const FluidStart from(c.fromFrame, x_[i], travel, startSlot_[i], k);
       Vec3 q = c.toFrame.ToLocal(at);
       Vec3 nl;
       if (c.collider->Project(from, q, r, nl)) maybe |= 1u << k;
@@ -862,7 +864,7 @@ void FluidSolver::SolveColliders(bool onlyResting) {
         if (Vec3::Dot(d, d) > reach * reach) continue;
       }
       const float travel = travelled + c.sweep + c.turn * r;
-      const FluidStart from(c.fromFrame, start, travel);
+      const FluidStart from(c.fromFrame, start, travel, startSlot_[i], k);
       Vec3 q = c.toFrame.ToLocal(p);
       Vec3 nl;
       if (!c.collider->Project(from, q, r, nl)) continue;

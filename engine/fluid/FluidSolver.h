@@ -62,6 +62,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/fluid/FluidColliders.h"
 
 namespace engine {
 
@@ -177,6 +178,7 @@ class FluidSolver {
   std::vector<std::uint32_t> near_;  // steps_ that reach the particles' bounds
   std::vector<std::uint32_t> maybe_;  // per particle: bit k, steps_[k] may touch it (CheckColliders)
   std::vector<Vec3> checked_;         // where it was when that was worked out
+  std::vector<FluidStart::Slot> startSlot_;  // its start in one collider's frame (FluidStart)
   bool culled_ = false;               // maybe_ is in use this substep
   float band_ = 0;
   // What the sleepers fell asleep under; a change wakes them all.
