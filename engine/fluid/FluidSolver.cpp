@@ -711,7 +711,7 @@ void FluidSolver::SolveNeighbours() {
     float* qi = q + 4 * i;
     const F4 px = F4::All(qi[0]), py = F4::All(qi[1]), pz = F4::All(qi[2]), pr = F4::All(qi[3]);
     const F4 zero = F4::All(0), one = F4::All(1), tiny = F4::All(1e-9f), half = F4::All(0.5f);
-    const F4 lift = F4::All(kLift - 0.5f), stiffness = F4::All(kStiffness);
+    const F4 lift = F4::All(kLift - 0.5f), stiffness = F4::All(kStiffness), slack = F4::All(1.0001f);
     F4 sx = zero, sy = zero, sz = zero;
     int mark = 0;
     for (std::uint32_t k = b; k < e; k += 4) {
@@ -722,8 +722,13 @@ void FluidSolver::SolveNeighbours() {
       F4 x = F4::Load(q0), y = F4::Load(q1), z = F4::Load(q2), w = F4::Load(q3);
       Transpose(x, y, z, w);  // x, y, z and the radius of the four neighbours
       const F4 dx = x - px, dy = y - py, dz = z - pz;
-      const F4 dist = Sqrt(dx * dx + dy * dy + dz * dz);
+      const F4 d2 = dx * dx + dy * dy + dz * dz;
       const F4 rest = pr + w;
+      // Four neighbours none of which overlaps (kept only by the search's margin, or ghosts)
+      // would move nothing: passed over before the square root and division. The test allows
+      // for rounding, so it never passes over a group that overlaps.
+      if (!Positive(rest * rest * slack - d2)) continue;
+      const F4 dist = Sqrt(d2);
       const F4 overlap = (rest - dist) * Less(dist, rest);
       // Masks rather than min, max or clamp: which way they go is a coin toss in a heap. The
       // tiny bias keeps coincident particles finite; those separate vertically, the later up.
