@@ -439,6 +439,27 @@ INSTANTIATE_TEST_SUITE_P(Walls, FluidShove,
                          ::testing::Values(ShoveCase{"UprightPlane", false}, ShoveCase{"CupWall", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A particle's start kept for the passes is kept under the collider that asked for it: a
+// particle between two shells (a funnel's spout over a bottle) asks each in turn, and a start
+// taken in the other's frame would put it on the wrong side of a wall.
+TEST(FluidStartSlot, GivesEachColliderTheStartInItsOwnFrame) {
+  const auto a = engine::FluidFrame::Of({{0, 0.1f, 0}, engine::Quat::Euler(0, 0, 30)});
+  const auto b = engine::FluidFrame::Of({{0.02f, 0, 0}, engine::Quat::Identity()});
+  const Vec3 start{0.01f, 0.05f, 0.003f};
+  engine::FluidStart::Slot slot;
+  struct Ask {
+    const engine::FluidFrame* frame;
+    std::uint32_t collider;
+  };
+  for (const Ask ask : {Ask{&a, 0}, Ask{&a, 0}, Ask{&b, 1}, Ask{&a, 0}, Ask{&b, 1}, Ask{&b, 1}}) {
+    const Vec3 want = ask.frame->ToLocal(start);
+    const Vec3 got = engine::FluidStart(*ask.frame, start, 0, slot, ask.collider).Local();
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+  }
+}
+
 // --------------------------------------------------------------------------- solids
 
 TEST_F(FluidWorld, LiquidRestsOnTopOfABox) {
