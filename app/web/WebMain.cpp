@@ -74,6 +74,7 @@ using nlohmann::json;
 constexpr const char* kContentDir = "/content";
 constexpr const char* kFirstViewArt = "/art/first.pack";
 constexpr double kMaxDelta = 0.1;
+constexpr int kFramesPerGlErrorCheck = 120;
 
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -207,13 +208,17 @@ bool WebGame::Start() {
   Watch();
 
   web::Page::Mark("sillage:services");
+  // The shaders compile in the GPU process while the scene loads; asking whether they did is
+  // left until then (each ask waits for the GPU process).
   try {
-    renderer_ = std::make_unique<render::GameRenderer>();
+    renderer_ = std::make_unique<render::GameRenderer>(/*smoothEdges=*/false, /*checkShadersLater=*/true);
   } catch (const std::exception& e) {
     web::Page::Log(web::ConsoleLevel::Error, std::string("the renderer cannot start: ") + e.what());
     web::Page::Fail(std::string("Sillage cannot draw here: ") + e.what());
     return false;
   }
+  // Errors are asked for every 120th frame, about every two seconds: each ask is a round trip.
+  renderer_->CheckGlErrorsEvery(kFramesPerGlErrorCheck);
   web::Page::Mark("sillage:renderer");
   try {
     content_->LoadScene(world, "scenes/main");
@@ -223,6 +228,14 @@ bool WebGame::Start() {
     return false;
   }
   web::Page::Mark("sillage:scene");
+  try {
+    renderer_->CheckShaders();
+  } catch (const std::exception& e) {
+    web::Page::Log(web::ConsoleLevel::Error, std::string("the renderer cannot start: ") + e.what());
+    web::Page::Fail(std::string("Sillage cannot draw here: ") + e.what());
+    return false;
+  }
+  web::Page::Mark("sillage:shaders");
   engine::Screen::Of(world).SetSize(canvas_->width(), canvas_->height());
   router_ = std::make_unique<window::PointerRouter>(world);
 

@@ -133,30 +133,52 @@ struct GameRenderer::Cues {
   }
 };
 
-GameRenderer::GameRenderer(bool smoothEdges)
+GameRenderer::GameRenderer(bool smoothEdges, bool checkShadersLater)
     : ui_(std::make_unique<InterfaceRenderer>()),
       cues_(std::make_unique<Cues>()),
       edges_(std::make_unique<EdgeSmoothing>(smoothEdges ? EdgeSmoothing::Use::Always
-                                                          : EdgeSmoothing::Use::Auto)) {}
+                                                          : EdgeSmoothing::Use::Auto)) {
+  if (!checkShadersLater) CheckShaders();
+}
 GameRenderer::~GameRenderer() = default;
+
+void GameRenderer::CheckShaders() {
+  if (shadersChecked_) return;
+  scene_.CheckShaders();
+  ui_->Ready();
+  shadersChecked_ = true;
+}
 
 void GameRenderer::Render(engine::World& world, int w, int h) {
   w = std::max(w, 1);
   h = std::max(h, 1);
   ArtWorkCounter() = {};
+  CheckShaders();
+  // Every frame: the scene's errors and the interface's told apart. Else one ask on the frames
+  // that check, after the first, for everything since the last.
+  const bool everyFrame = glErrorEvery_ == 1;
+  scene_.CheckGlErrors(everyFrame);
   // The scene with smoothed edges; the interface's own art is smooth already and is drawn
   // straight over the resolved picture.
   const GLuint target = edges_->Begin(w, h);
   scene_.Render(world, w, h, target);
   edges_->Resolve();
-  glError_ = scene_.lastGlError();
-  TakeGlError();
+  if (everyFrame) {
+    glError_ = scene_.lastGlError();
+    TakeGlError();
+  }
   ui_->Draw(world, w, h);
   // The interface may leave any state but the framebuffer and viewport (see its header).
   glViewport(0, 0, w, h);
   cues_->Draw(world, w, h);
-  const std::string late = TakeGlError();
-  if (glError_.empty() && !late.empty()) glError_ = late + " (interface or screen cues)";
+  if (everyFrame) {
+    const std::string late = TakeGlError();
+    if (glError_.empty() && !late.empty()) glError_ = late + " (interface or screen cues)";
+  } else if (frames_ % glErrorEvery_ == 1) {
+    const std::string error = TakeGlError();
+    const int frames = frames_ == 1 ? 2 : glErrorEvery_;
+    glError_ = error.empty() ? "" : error + " (in the last " + std::to_string(frames) + " frames)";
+  }
   // The cues' shader after the first frame; then the pictures not shown yet go up a few at a time.
   if (frames_ > 0) cues_->Prepare();
   if (frames_++ > 0 && !artDone_ && art::PaintsAhead()) {

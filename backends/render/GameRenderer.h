@@ -22,10 +22,20 @@ class EdgeSmoothing;
 class GameRenderer {
  public:
   // `smoothEdges`: always smooth the scene's edges (a screenshot), else only where it is cheap.
-  explicit GameRenderer(bool smoothEdges = false);
+  // Throws std::runtime_error when a shader fails, unless `checkShadersLater`: then the shaders
+  // compile while the caller goes on, and CheckShaders (or the first Render) waits for them.
+  explicit GameRenderer(bool smoothEdges = false, bool checkShadersLater = false);
   ~GameRenderer();
   GameRenderer(const GameRenderer&) = delete;
   GameRenderer& operator=(const GameRenderer&) = delete;
+
+  // Waits for the shaders the constructor started; throws std::runtime_error naming a failed
+  // one of the scene's (the interface's is logged and the interface left out).
+  void CheckShaders();
+  // Asks GL for its errors every `frames` frames instead of after the scene and after the
+  // interface of each (1, the default): in a browser each ask is a round trip to the GPU
+  // process. The first ask is after the first frame; each reports what went wrong since the last.
+  void CheckGlErrorsEvery(int frames) { glErrorEvery_ = frames < 1 ? 1 : frames; }
 
   void Render(engine::World& world, int framebufferWidth, int framebufferHeight);
   // A pointer went down at a framebuffer pixel (from the top-left) at the world's real time.
@@ -42,7 +52,8 @@ class GameRenderer {
   bool allArtUploaded() const { return artDone_; }
   static constexpr double kArtMillisecondsPerFrame = 1.0;
 
-  // The GL errors of the last frame, scene and interface ("" when none).
+  // The GL errors of the last frame, scene and interface ("" when none); with CheckGlErrorsEvery,
+  // those of the last frame that asked.
   const std::string& lastGlError() const { return glError_; }
 
  private:
@@ -54,7 +65,8 @@ class GameRenderer {
   std::string glError_;
   ArtWork art_;
   int frames_ = 0;
-  bool artDone_ = false;
+  int glErrorEvery_ = 1;
+  bool artDone_ = false, shadersChecked_ = false;
 };
 
 }  // namespace render

@@ -119,6 +119,7 @@ struct SceneRenderer::Impl {
 
   SceneStats stats;
   std::string glError;
+  bool checkGlErrors = true, shadersChecked = false;
   std::set<std::string> warned;
 
   // Per frame.
@@ -169,10 +170,18 @@ struct SceneRenderer::Impl {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
     glVertexAttribDivisor(2, 1);
     glBindVertexArray(0);
+  }
+
+  // Waits for the two programs (throws when one failed) and sets what never changes in them.
+  void CheckShaders() {
+    if (shadersChecked) return;
+    mesh.Check();
+    billboard.Check();
     mesh.Use();
     glUniform1i(mesh.Uniform("uTex"), 0);
     billboard.Use();
     glUniform1i(billboard.Uniform("uTex"), 0);
+    shadersChecked = true;
   }
 
   ~Impl() {
@@ -802,6 +811,7 @@ struct SceneRenderer::Impl {
   }
 
   void Render(engine::World& w, int fbW, int fbH, GLuint target) {
+    CheckShaders();
     world = &w;
     looks.Collect(w);
     stats = {};
@@ -819,7 +829,7 @@ struct SceneRenderer::Impl {
     batchVertices.clear();
     batchIndices.clear();
     batchParts = 0;
-    TakeGlError();
+    if (checkGlErrors) TakeGlError();
 
     engine::Screen::Of(w).SetSize(fbW, fbH);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -833,7 +843,7 @@ struct SceneRenderer::Impl {
     engine::Ref<engine::Camera> camera = engine::Camera::MainOf(w);
     if (!camera) {
       WarnOnce("camera", "There is no active camera: only the interface is drawn");
-      glError = TakeGlError();
+      glError = checkGlErrors ? TakeGlError() : "";
       return;
     }
     const engine::Transform& ct = camera->transform();
@@ -942,7 +952,7 @@ struct SceneRenderer::Impl {
     stats.shadows = static_cast<int>(blobs.size());
     stats.meshesMade = meshes.EndFrame();
     stats.meshesCached = static_cast<int>(meshes.size());
-    glError = TakeGlError();
+    glError = checkGlErrors ? TakeGlError() : "";
     if (!glError.empty()) WarnOnce("gl:" + glError, "The scene renderer hit " + glError);
   }
 };
@@ -953,6 +963,8 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::Render(engine::World& world, int w, int h, unsigned target) {
   impl_->Render(world, std::max(w, 1), std::max(h, 1), target);
 }
+void SceneRenderer::CheckShaders() { impl_->CheckShaders(); }
+void SceneRenderer::CheckGlErrors(bool on) { impl_->checkGlErrors = on; }
 bool SceneRenderer::PreloadStep(std::chrono::steady_clock::time_point deadline) {
   return impl_->textures.PreloadStep(deadline);
 }

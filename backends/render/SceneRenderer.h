@@ -54,12 +54,18 @@ class SceneRenderer {
   // Clears the framebuffer `target` (0: the default one) and draws the scene. Also sets the
   // world's Screen to the size, so that taps and screen conversions agree with the picture.
   void Render(engine::World& world, int framebufferWidth, int framebufferHeight, unsigned target = 0);
+  // Waits for its shader programs, made by the constructor (Render does it when not done yet);
+  // throws std::runtime_error naming the one that failed.
+  void CheckShaders();
+  // Whether each Render asks GL for its errors (on by default): in a browser every ask is a
+  // round trip to the GPU process.
+  void CheckGlErrors(bool on);
 
   // Uploads textures of generated images not drawn yet until `deadline`; true when all are.
   bool PreloadStep(std::chrono::steady_clock::time_point deadline);
 
   const SceneStats& stats() const;
-  // The GL errors of the last frame ("" when none).
+  // The GL errors of the last frame ("" when none, or not asked).
   const std::string& lastGlError() const;
 
  private:

@@ -16,20 +16,33 @@ enum class GlFlavor { Es3, Core33 };
 // The flavour of the current context (from GL_VERSION).
 GlFlavor CurrentGlFlavor();
 
+// Construction only hands the sources to GL and asks for the link; whether it worked is asked
+// by Check() (or the first Use or Uniform). Asking waits until the driver has done the work, a
+// round trip to the GPU process in a browser, so a renderer makes all its programs first and
+// checks them afterwards: one wait instead of three a program, and the compiles run while the
+// caller does other work.
 class Shader {
  public:
-  // Throws std::runtime_error with the compiler's log when a stage fails.
   Shader(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody);
   ~Shader();
   Shader(const Shader&) = delete;
   Shader& operator=(const Shader&) = delete;
 
-  void Use() const { glUseProgram(program_); }
+  // Throws std::runtime_error with the compiler's or linker's log when a stage failed (again at
+  // each later call); returns at once after a success.
+  void Check();
+  void Use() {
+    if (!ready_) Check();
+    glUseProgram(program_);
+  }
   // -1 for a uniform the program does not use (GL ignores sets to -1).
   GLint Uniform(const char* name);
 
  private:
-  GLuint program_ = 0;
+  std::string name_;
+  GLuint program_ = 0, vertex_ = 0, fragment_ = 0;
+  bool pending_ = true, ready_ = false;
+  std::string failure_;
   std::unordered_map<std::string, GLint> uniforms_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,10 +92,24 @@ EM_JS(void, sillage_audio_stop_all, (), {
 
 namespace web {
 
+namespace {
+
+int Milliseconds(float seconds) { return seconds > 0 ? static_cast<int>(std::lround(seconds * 1000)) : 0; }
+
+}  // namespace
+
 void WebAudio::Open() {
   if (opened_) return;
   opened_ = true;
   rate_ = sillage_audio_open();
+  if (rate_ > 0) {
+    // The music first; then the other sounds at their own lengths (a pour's length is asked
+    // when it starts and made then if it differs).
+    making_.push_back({{engine::Sound::Music, 0}, engine::synth::Piecewise(engine::Sound::Music, rate_)});
+    for (engine::Sound sound : engine::kAllSounds)
+      if (sound != engine::Sound::Music) making_.push_back({{sound, 0}, engine::synth::Piecewise(sound, rate_)});
+    ScheduleWork();
+  }
   std::vector<Waiting> waiting;
   waiting.swap(waiting_);
   for (const Waiting& w : waiting) Start(w.sound, w.seconds);
@@ -108,19 +123,67 @@ void WebAudio::Play(engine::Sound sound, float seconds) {
 
 void WebAudio::Start(engine::Sound sound, float seconds) {
   if (rate_ <= 0) return;
-  const int ms = seconds > 0 ? static_cast<int>(std::lround(seconds * 1000)) : 0;
-  auto it = buffers_.find({sound, ms});
-  if (it == buffers_.end()) {
-    const std::vector<float> samples = engine::synth::Render(sound, rate_, static_cast<float>(ms) / 1000.0f);
-    const int id = sillage_audio_buffer(samples.data(), static_cast<int>(samples.size()), rate_);
-    it = buffers_.emplace(std::make_pair(sound, ms), id).first;
+  const Key key{sound, Milliseconds(seconds)};
+  if (auto it = buffers_.find(key); it != buffers_.end()) return Play(key, it->second);
+  if (sound == engine::Sound::Music) {
+    // Being made (or to be made): played once whole.
+    musicAsked_ = key;
+    if (std::none_of(making_.begin(), making_.end(), [&](const Making& m) { return m.key == key; })) {
+      making_.push_front({key, engine::synth::Piecewise(sound, rate_, static_cast<float>(key.second) / 1000.0f)});
+      ScheduleWork();
+    }
+    return;
   }
-  const bool music = sound == engine::Sound::Music;
-  sillage_audio_play(it->second, music ? 0.5f : 1.0f, music ? 1 : 0, engine::SoundName(sound));
+  // A short sound not made yet: made now, so that it plays when asked.
+  Play(key, Buffer(key, engine::synth::Render(sound, rate_, static_cast<float>(key.second) / 1000.0f)));
+}
+
+void WebAudio::Play(Key key, int buffer) {
+  const bool music = key.first == engine::Sound::Music;
+  sillage_audio_play(buffer, music ? 0.5f : 1.0f, music ? 1 : 0, engine::SoundName(key.first));
+}
+
+int WebAudio::Buffer(Key key, const std::vector<float>& samples) {
+  const int id = sillage_audio_buffer(samples.data(), static_cast<int>(samples.size()), rate_);
+  buffers_.emplace(key, id);
+  return id;
+}
+
+void WebAudio::ScheduleWork() {
+  if (working_ || making_.empty()) return;
+  working_ = true;
+  emscripten_async_call([](void* self) { static_cast<WebAudio*>(self)->Work(); }, this, 0);
+}
+
+void WebAudio::Work() {
+  working_ = false;
+  const double deadline = emscripten_get_now() + kPieceMilliseconds;
+  // A twentieth of a second of music a step (well under the task's time here), so that a task
+  // ends near its deadline.
+  const std::size_t step = static_cast<std::size_t>(rate_ / 20);
+  while (!making_.empty() && emscripten_get_now() < deadline) {
+    Making& m = making_.front();
+    if (buffers_.count(m.key)) {
+      making_.pop_front();  // made on demand meanwhile
+      continue;
+    }
+    if (!m.samples.Step(step)) continue;
+    const Key key = m.key;
+    const int id = Buffer(key, m.samples.samples());
+    making_.pop_front();
+    if (key.first == engine::Sound::Music && musicAsked_ == key) {
+      musicAsked_.reset();
+      Play(key, id);
+    }
+    // One whole sound a task.
+    break;
+  }
+  ScheduleWork();
 }
 
 void WebAudio::StopAll() {
   waiting_.clear();
+  musicAsked_.reset();
   if (rate_ > 0) sillage_audio_stop_all();
 }
 

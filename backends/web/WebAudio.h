@@ -5,19 +5,25 @@
 // first press, touch or key; sounds asked for before that are not heard. A browser without
 // Web Audio simply has no sound.
 //
-// Making the context and synthesising the music take a tenth of a second each on a phone, so
-// neither happens before the first frame: sounds asked for until Open() wait (in order, a
-// StopAll clearing them) and Open(), called once the first frame is on screen, makes the
-// context and plays them.
+// Making the context takes a tenth of a second on a phone, so it is not made before the first
+// frame: sounds asked for until Open() wait (in order, a StopAll clearing them) and Open(),
+// called once the first frame is on screen, makes the context and plays them. Synthesising the
+// music's loop takes longer still, so it is made in pieces of about a millisecond and a half,
+// each in a task of its own between the page's frames (no frame waits for more than one piece),
+// and starts playing once whole; then every other sound is made ahead the same way, one a task,
+// so that playing one seldom has to make it.
 //
 // What plays shows on `window.sillage.audio` (the context's state and how many sounds started),
 // for tests.
 
-#include <map>
 #include <cstddef>
+#include <deque>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "engine/audio/Synth.h"
 #include "engine/services/Audio.h"
 
 namespace web {
@@ -39,12 +45,28 @@ class WebAudio final : public engine::Audio {
   // not heard before a touch anyway, the music is what matters.
   static constexpr std::size_t kMaxWaiting = 32;
 
-  void Start(engine::Sound sound, float seconds);
+  using Key = std::pair<engine::Sound, int>;  // a sound and its length in ms (0: its own)
+  struct Making {
+    Key key;
+    engine::synth::Piecewise samples;
+  };
 
-  bool opened_ = false;
+  void Start(engine::Sound sound, float seconds);
+  void Play(Key key, int buffer);
+  int Buffer(Key key, const std::vector<float>& samples);
+  // One task's share of making sounds ahead (about kPieceMilliseconds); asks for the next task
+  // while any is left.
+  void Work();
+  void ScheduleWork();
+
+  static constexpr double kPieceMilliseconds = 1.5;
+
+  bool opened_ = false, working_ = false;
   int rate_ = 0;  // 0: no Web Audio here
   std::vector<Waiting> waiting_;
-  std::map<std::pair<engine::Sound, int>, int> buffers_;  // (sound, ms) -> buffer id in the page
+  std::map<Key, int> buffers_;  // -> buffer id in the page
+  std::deque<Making> making_;   // the music first, then the other sounds ahead
+  std::optional<Key> musicAsked_;  // the music plays once made
 };
 
 }  // namespace web

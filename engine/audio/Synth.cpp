@@ -146,37 +146,65 @@ void Spray(std::vector<float>& s, int rate) {
 double Note(int semitones) { return 440.0 * std::pow(2.0, semitones / 12.0); }
 
 // Adds each bell over the samples it is heard in (until it has died down to under 0.1%), the
-// same tone as BellAt computed by turning phasors and shrinking envelopes sample by sample.
-void Jingle(std::vector<float>& s, int rate, const std::vector<Bell>& bells) {
-  for (const Bell& b : bells) {
-    const auto from = static_cast<std::size_t>(std::ceil(std::max(0.0, b.start) * rate));
-    const auto to = std::min(s.size(), static_cast<std::size_t>((b.start + 7 * b.decay) * rate) + 1);
-    if (from >= to) continue;
-    const double x0 = static_cast<double>(from) / rate - b.start, dt = 1.0 / rate;
-    struct Partial {
-      double re, im, stepRe, stepIm, env, shrink, gain;
-    } partials[3];
-    // BellAt's partials: each decays with the bell and the upper two faster still.
-    const double ratios[3] = {1.0, 2.0, 3.01}, gains[3] = {1.0, 0.35, 0.12};
-    const double rates[3] = {1 / b.decay, 1 / b.decay + 1 / (0.5 * b.decay), 1 / b.decay + 1 / (0.3 * b.decay)};
-    for (int k = 0; k < 3; ++k) {
-      const double w = kTau * b.frequency * ratios[k];
-      partials[k] = {std::cos(w * x0), std::sin(w * x0), std::cos(w * dt), std::sin(w * dt),
-                     std::exp(-x0 * rates[k]), std::exp(-dt * rates[k]), gains[k]};
-    }
-    double x = x0;
-    for (std::size_t i = from; i < to; ++i, x += dt) {
-      double v = 0;
-      for (Partial& p : partials) {
-        v += p.gain * p.env * p.im;
-        const double re = p.re * p.stepRe - p.im * p.stepIm;
-        p.im = p.re * p.stepIm + p.im * p.stepRe;
-        p.re = re;
-        p.env *= p.shrink;
+// same tone as BellAt computed by turning phasors and shrinking envelopes sample by sample. The
+// samples may come in pieces, in order from the first: each bell keeps its phasors between them,
+// so the pieces add up to exactly the samples of one pass over the whole.
+class Bells {
+ public:
+  Bells(const std::vector<Bell>& bells, int rate, std::size_t length) {
+    const double dt = 1.0 / rate;
+    for (const Bell& b : bells) {
+      const auto from = static_cast<std::size_t>(std::ceil(std::max(0.0, b.start) * rate));
+      const auto to = std::min(length, static_cast<std::size_t>((b.start + 7 * b.decay) * rate) + 1);
+      if (from >= to) continue;
+      Voice v{from, to, static_cast<double>(from) / rate - b.start, b.gain, {}};
+      // BellAt's partials: each decays with the bell and the upper two faster still.
+      const double ratios[3] = {1.0, 2.0, 3.01}, gains[3] = {1.0, 0.35, 0.12};
+      const double rates[3] = {1 / b.decay, 1 / b.decay + 1 / (0.5 * b.decay), 1 / b.decay + 1 / (0.3 * b.decay)};
+      for (int k = 0; k < 3; ++k) {
+        const double w = kTau * b.frequency * ratios[k];
+        v.partials[k] = {std::cos(w * v.x), std::sin(w * v.x), std::cos(w * dt), std::sin(w * dt),
+                         std::exp(-v.x * rates[k]), std::exp(-dt * rates[k]), gains[k]};
       }
-      s[i] += static_cast<float>(b.gain * std::min(1.0, x / 0.004) * v);
+      voices_.push_back(v);
+    }
+    dt_ = dt;
+  }
+
+  // Adds the bells to samples [from, to); each call takes up where the last one ended.
+  void Add(std::vector<float>& s, std::size_t from, std::size_t to) {
+    for (Voice& v : voices_) {
+      const std::size_t end = std::min(to, v.to);
+      for (std::size_t i = std::max(from, v.next); i < end; ++i, v.x += dt_) {
+        double value = 0;
+        for (Partial& p : v.partials) {
+          value += p.gain * p.env * p.im;
+          const double re = p.re * p.stepRe - p.im * p.stepIm;
+          p.im = p.re * p.stepIm + p.im * p.stepRe;
+          p.re = re;
+          p.env *= p.shrink;
+        }
+        s[i] += static_cast<float>(v.gain * std::min(1.0, v.x / 0.004) * value);
+      }
+      v.next = std::max(v.next, end);
     }
   }
+
+ private:
+  struct Partial {
+    double re, im, stepRe, stepIm, env, shrink, gain;
+  };
+  struct Voice {
+    std::size_t next, to;  // the next sample to add to, and the end of the bell's samples
+    double x, gain;        // seconds since the bell's start at `next`
+    Partial partials[3];
+  };
+  std::vector<Voice> voices_;
+  double dt_ = 0;
+};
+
+void Jingle(std::vector<float>& s, int rate, const std::vector<Bell>& bells) {
+  Bells(bells, rate, s.size()).Add(s, 0, s.size());
 }
 
 void Success(std::vector<float>& s, int rate) {
@@ -227,29 +255,45 @@ void RingBox(std::vector<float>& s, int rate) {
   }
 }
 
-void Music(std::vector<float>& s, int rate) {
-  // Four soft chords of two bars each, a plucked arpeggio over them; loops seamlessly because
-  // every note has died away before the loop starts again.
-  const int chords[4][3] = {{-9, -5, -2}, {-4, 0, 3}, {-7, -4, 0}, {-2, 2, 5}};  // C Am-ish F G
-  const double beat = 0.5, bar = 4 * beat;
-  std::vector<Bell> notes;
-  for (int c = 0; c < 4; ++c) {
-    const double at = c * 2 * bar;
-    for (int k = 0; k < 3; ++k) notes.push_back({Note(chords[c][k] - 12), at, 1.6, 0.05});
-    for (int step = 0; step < 16; ++step) {
-      const int pick = (step * 5 + c) % 3;
-      const int octave = step % 4 == 3 ? 12 : 0;
-      notes.push_back({Note(chords[c][pick] + octave), at + step * beat / 2, 0.35, 0.035});
-    }
+// Four soft chords of two bars each, a plucked arpeggio over them; loops seamlessly because
+// every note has died away before the loop starts again, but for those of the last bar, which
+// ring on into the start of the next pass (`tail`).
+class MusicPieces {
+ public:
+  MusicPieces(int rate, std::size_t length) : main_(Notes(), rate, length), tail_(Tail(rate, length), rate, length) {}
+  void Render(std::vector<float>& s, std::size_t from, std::size_t to) {
+    main_.Add(s, from, to);
+    tail_.Add(s, from, to);
   }
-  Jingle(s, rate, notes);
-  // The notes of the last bar ring on into the start of the next pass.
-  const double length = static_cast<double>(s.size()) / rate;
-  std::vector<Bell> tail;
-  for (const Bell& b : notes)
-    if (b.start + 7 * b.decay > length) tail.push_back({b.frequency, b.start - length, b.decay, b.gain});
-  Jingle(s, rate, tail);
-}
+
+ private:
+  static std::vector<Bell> Notes() {
+    const int chords[4][3] = {{-9, -5, -2}, {-4, 0, 3}, {-7, -4, 0}, {-2, 2, 5}};  // C Am-ish F G
+    const double beat = 0.5, bar = 4 * beat;
+    std::vector<Bell> notes;
+    for (int c = 0; c < 4; ++c) {
+      const double at = c * 2 * bar;
+      for (int k = 0; k < 3; ++k) notes.push_back({Note(chords[c][k] - 12), at, 1.6, 0.05});
+      for (int step = 0; step < 16; ++step) {
+        const int pick = (step * 5 + c) % 3;
+        const int octave = step % 4 == 3 ? 12 : 0;
+        notes.push_back({Note(chords[c][pick] + octave), at + step * beat / 2, 0.35, 0.035});
+      }
+    }
+    return notes;
+  }
+  static std::vector<Bell> Tail(int rate, std::size_t samples) {
+    const double length = static_cast<double>(samples) / rate;
+    std::vector<Bell> tail;
+    for (const Bell& b : Notes())
+      if (b.start + 7 * b.decay > length) tail.push_back({b.frequency, b.start - length, b.decay, b.gain});
+    return tail;
+  }
+
+  Bells main_, tail_;
+};
+
+void Music(std::vector<float>& s, int rate) { MusicPieces(rate, s.size()).Render(s, 0, s.size()); }
 
 }  // namespace
 
@@ -279,10 +323,21 @@ float NaturalSeconds(Sound sound) {
 
 float PeakLevel(Sound sound) { return sound == Sound::Music ? 0.3f : 0.8f; }
 
+namespace {
+
+float LengthOf(Sound sound, float seconds) { return seconds > 0 ? std::min(seconds, 60.0f) : NaturalSeconds(sound); }
+
+std::size_t SamplesOf(Sound sound, int sampleRate, float seconds) {
+  if (sampleRate <= 0) return 0;
+  return static_cast<std::size_t>(std::lround(static_cast<double>(LengthOf(sound, seconds)) * sampleRate));
+}
+
+}  // namespace
+
 std::vector<float> Render(Sound sound, int sampleRate, float seconds) {
   if (sampleRate <= 0) return {};
-  const float length = seconds > 0 ? std::min(seconds, 60.0f) : NaturalSeconds(sound);
-  std::vector<float> s(static_cast<std::size_t>(std::lround(static_cast<double>(length) * sampleRate)), 0.0f);
+  const float length = LengthOf(sound, seconds);
+  std::vector<float> s(SamplesOf(sound, sampleRate, seconds), 0.0f);
   if (s.empty()) return s;
   switch (sound) {
     case Sound::Click:
@@ -318,6 +373,39 @@ std::vector<float> Render(Sound sound, int sampleRate, float seconds) {
   if (sound != Sound::Music) Fade(s, sampleRate, 0.002, std::min(0.02, 0.1 * length));
   for (float& v : s) v = std::clamp(v, -peak, peak);
   return s;
+}
+
+struct Piecewise::Music {
+  MusicPieces pieces;
+};
+
+Piecewise::Piecewise(Sound sound, int sampleRate, float seconds)
+    : sound_(sound), rate_(sampleRate), seconds_(seconds) {
+  if (sound == Sound::Music) {
+    samples_.assign(SamplesOf(sound, sampleRate, seconds), 0.0f);
+    if (!samples_.empty()) music_ = std::make_unique<Music>(Music{MusicPieces(sampleRate, samples_.size())});
+    done_ = samples_.empty();
+  }
+}
+
+Piecewise::~Piecewise() = default;
+Piecewise::Piecewise(Piecewise&&) noexcept = default;
+Piecewise& Piecewise::operator=(Piecewise&&) noexcept = default;
+
+bool Piecewise::Step(std::size_t count) {
+  if (done_) return true;
+  if (!music_) {
+    // Not the music: the whole sound at once.
+    samples_ = Render(sound_, rate_, seconds_);
+    rendered_ = samples_.size();
+    return done_ = true;
+  }
+  const std::size_t to = std::min(samples_.size(), rendered_ + std::max<std::size_t>(count, 1));
+  music_->pieces.Render(samples_, rendered_, to);
+  const float peak = PeakLevel(sound_);
+  for (std::size_t i = rendered_; i < to; ++i) samples_[i] = std::clamp(samples_[i], -peak, peak);
+  rendered_ = to;
+  return done_ = rendered_ == samples_.size();
 }
 
 }  // namespace engine::synth

@@ -1,5 +1,6 @@
 // The synthesised sounds: every one is heard (not silent), stays within its level, lasts as
-// long as asked, starts and ends without a click, and is the same on every call.
+// long as asked, starts and ends without a click, and is the same on every call, whole or made
+// in pieces.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,47 @@ TEST(Synth, TheSameCallGivesTheSameSamplesAndSoundsDiffer) {
   auto a = synth::Render(Sound::Success, 44100), b = synth::Render(Sound::Fail, 44100);
   b.resize(a.size());
   EXPECT_NE(a, b);
+}
+
+// A long sound made a piece at a time (so that no frame waits for all of it) must come out
+// exactly as made in one go, whatever the pieces: a bell whose state is lost or restarted at a
+// piece's edge would click there.
+TEST(Synth, PiecesAddUpToTheWholeSound) {
+  const struct {
+    Sound sound;
+    int rate;
+    float seconds;
+    std::vector<std::size_t> pieces;  // sizes, repeated until done
+  } cases[] = {
+      {Sound::Music, 48000, 0, {4800}},
+      {Sound::Music, 44100, 0, {1, 0, 7919, 100000, 333}},  // 0: at least one sample
+      {Sound::Music, 22050, 3.5f, {1 << 20}},               // one piece, a shorter loop
+      {Sound::Pour, 44100, 2.5f, {1000}},
+      {Sound::Success, 48000, 0, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << engine::SoundName(c.sound) << " at " << c.rate << " Hz");
+    const std::vector<float> whole = synth::Render(c.sound, c.rate, c.seconds);
+    synth::Piecewise p(c.sound, c.rate, c.seconds);
+    EXPECT_FALSE(p.done());
+    std::size_t steps = 0, last = 0;
+    while (!p.Step(c.pieces[steps % c.pieces.size()])) {
+      ASSERT_GT(p.rendered(), last) << "each step makes progress";
+      last = p.rendered();
+      ASSERT_LT(++steps, 10000000u);
+    }
+    EXPECT_TRUE(p.done());
+    EXPECT_EQ(p.rendered(), whole.size());
+    ASSERT_EQ(p.samples().size(), whole.size());
+    EXPECT_TRUE(p.samples() == whole) << "the same samples, bit for bit";
+    if (c.sound == Sound::Music && c.pieces[0] < whole.size()) {
+      EXPECT_GT(steps, 0u) << "the music comes in pieces";
+    }
+  }
+  synth::Piecewise none(Sound::Music, 0);
+  EXPECT_TRUE(none.done());
+  EXPECT_TRUE(none.Step(100));
+  EXPECT_TRUE(none.samples().empty());
 }
 
 TEST(Synth, NoRateOrAHugeLengthStaysSafe) {

@@ -103,6 +103,7 @@ struct Affine {
 
 struct InterfaceRenderer::Impl {
   std::unique_ptr<Shader> shader;
+  bool shaderChecked = false;
   GLuint vao = 0, vbo = 0, white = 0;
   GLint uViewport = -1, uTexture = -1, uCoverageOnly = -1;
   TextRenderer text;
@@ -141,16 +142,27 @@ struct InterfaceRenderer::Impl {
   CanvasFit fit;
   engine::Rect canvasArea;  // the canvas being drawn, in its units
 
-  Impl() {
+  // Waits for the shader the first time (see Shader.h); false when it failed, logged once, and
+  // the interface is then not drawn.
+  bool Ready() {
+    if (!shader) return false;
+    if (shaderChecked) return true;
     try {
-      shader = std::make_unique<Shader>("interface", kVertexShader, kFragmentShader);
+      shader->Check();
     } catch (const std::exception& e) {
       engine::Log::Error(std::string(e.what()) + "; the interface is not drawn");
-      return;
+      shader.reset();
+      return false;
     }
     uViewport = shader->Uniform("uViewport");
     uTexture = shader->Uniform("uTexture");
     uCoverageOnly = shader->Uniform("uCoverageOnly");
+    shaderChecked = true;
+    return true;
+  }
+
+  Impl() {
+    shader = std::make_unique<Shader>("interface", kVertexShader, kFragmentShader);
 
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -411,7 +423,7 @@ struct InterfaceRenderer::Impl {
 
   void Draw(engine::World& world, int framebufferWidth, int framebufferHeight) {
     drawCalls = 0;
-    if (!shader) return;
+    if (!Ready()) return;
     width = std::max(framebufferWidth, 1), height = std::max(framebufferHeight, 1);
 
     ++frame;
@@ -487,7 +499,7 @@ void InterfaceRenderer::ClearPointer() {
 
 bool InterfaceRenderer::PreloadStep(std::chrono::steady_clock::time_point deadline) {
   static const std::vector<std::string> names = art::KnownNames();
-  if (!impl_->shader) return true;
+  if (!impl_->Ready()) return true;
   do {
     if (impl_->preloaded >= names.size()) return true;
     impl_->Sprite(names[impl_->preloaded++]);
@@ -495,6 +507,7 @@ bool InterfaceRenderer::PreloadStep(std::chrono::steady_clock::time_point deadli
   return impl_->preloaded >= names.size();
 }
 
+bool InterfaceRenderer::Ready() { return impl_->Ready(); }
 bool InterfaceRenderer::fontsLoaded() const { return impl_->text.loaded(); }
 int InterfaceRenderer::lastDrawCalls() const { return impl_->drawCalls; }
 

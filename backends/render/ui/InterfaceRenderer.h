@@ -51,12 +51,15 @@ engine::Vec2 WindowPointFromCanvas(engine::Vec2 point, int width, int height,
 
 class InterfaceRenderer {
  public:
-  // Compiles its shaders (for the kind of context that is current), loads the font.
+  // Starts compiling its shaders (for the kind of context that is current), loads the font.
   InterfaceRenderer();
   ~InterfaceRenderer();
   InterfaceRenderer(const InterfaceRenderer&) = delete;
   InterfaceRenderer& operator=(const InterfaceRenderer&) = delete;
 
+  // Waits for the shaders (Draw does it when not done yet); false when they failed (logged once):
+  // the interface is then not drawn.
+  bool Ready();
   void Draw(engine::World& world, int framebufferWidth, int framebufferHeight);
 
   // Where the pointer is, in canvas units, and whether it is pressed: the button under it is
