@@ -9,9 +9,10 @@
 // frame: sounds asked for until Open() wait (in order, a StopAll clearing them) and Open(),
 // called once the first frame is on screen, makes the context and plays them. Synthesising the
 // music's loop takes longer still, so it is made in pieces of about a millisecond and a half,
-// each in a task of its own between the page's frames (no frame waits for more than one piece),
-// and starts playing once whole; then every other sound is made ahead the same way, one a task,
-// so that playing one seldom has to make it.
+// each in a task of its own between the page's frames (no frame waits for more than one piece);
+// it plays as it comes, each piece scheduled on the context's clock right after the one before,
+// and the whole loop takes over where the first pass ends. Then every other sound is made ahead,
+// one a task, so that playing one seldom has to make it.
 //
 // What plays shows on `window.sillage.audio` (the context's state and how many sounds started),
 // for tests.
@@ -19,7 +20,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
-#include <optional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -46,16 +47,10 @@ class WebAudio final : public engine::Audio {
   static constexpr std::size_t kMaxWaiting = 32;
 
   using Key = std::pair<engine::Sound, int>;  // a sound and its length in ms (0: its own)
-  struct Making {
-    Key key;
-    engine::synth::Piecewise samples;
-  };
 
   void Start(engine::Sound sound, float seconds);
-  void Play(Key key, int buffer);
-  int Buffer(Key key, const std::vector<float>& samples);
-  // One task's share of making sounds ahead (about kPieceMilliseconds); asks for the next task
-  // while any is left.
+  // One task's work of making sounds ahead: a piece of the music (about kPieceMilliseconds),
+  // or once it is whole another sound; asks for the next task while any is left.
   void Work();
   void ScheduleWork();
 
@@ -65,8 +60,8 @@ class WebAudio final : public engine::Audio {
   int rate_ = 0;  // 0: no Web Audio here
   std::vector<Waiting> waiting_;
   std::map<Key, int> buffers_;  // -> buffer id in the page
-  std::deque<Making> making_;   // the music first, then the other sounds ahead
-  std::optional<Key> musicAsked_;  // the music plays once made
+  std::unique_ptr<engine::synth::Piecewise> music_;  // the loop, made in pieces
+  std::deque<engine::Sound> ahead_;  // the other sounds, made after the music
 };
 
 }  // namespace web
