@@ -4,10 +4,12 @@
 // raw and gzip-compressed, and where the time to the first frame went: the page's start-up marks
 // (sillage:runtime, sillage:main ... sillage:drawn, from backends/web/Page.h's Mark), medians.
 // With a second site folder (another build's build/web/site), that build is loaded in the same
-// rounds too, for a before-and-after from one run. For each build it also prints the longest
-// frame of the 5 s after the first: the most time the page's thread spent in one animation frame
-// callback or in one task between frames (the game's own work: stepping, drawing, making sounds),
-// and the longest gap between animation frames (which also holds the browser's drawing).
+// rounds too, for a before-and-after from one run. For each build it also prints, over the 5 s
+// after the first frame, the second frame's work and the longest frame's (the time the page's
+// thread spent in one animation frame callback: the game's stepping, drawing, making art and
+// sounds; with the index of that frame in each load), the longest timer task between frames (the
+// sounds made ahead), the longest gap between animation frames and the longest task the browser
+// reports (which also hold the browser's own drawing).
 // Usage: node bench/browser/first_frame.mjs [RUNS] [OTHER_SITE]   (after the web build: build/web/site)
 import { createRequire } from "node:module";
 import { createServer } from "node:http";
@@ -65,10 +67,11 @@ const watchFrames = () => {
       const t0 = performance.now();
       if (last) w.gaps.push([t0, t0 - last]);
       last = t0;
+      const frame = (window.sillage && window.sillage.frames) || 0;
       try {
         cb(ts);
       } finally {
-        w.work.push([t0, performance.now() - t0]);
+        w.work.push([t0, performance.now() - t0, frame]);
       }
     });
   const timeout = window.setTimeout.bind(window);
@@ -112,7 +115,10 @@ for (let i = 0; i < runs; ++i) {
           const from = window.sillage.firstFrameMs, to = from + 5000, w = window.__frames;
           const most = (list) => Math.max(0, ...list.filter(([at]) => at > from && at < to).map(([, ms]) => ms));
           const frames = w.work.filter(([at]) => at > from && at < to).length;
-          return { work: most(w.work), task: most(w.tasks), gap: most(w.gaps), longTask: most(w.longTasks), frames };
+          const second = w.work.find(([, , frame]) => frame === 1);
+          const longest = w.work.filter(([at]) => at > from && at < to).sort((a, b) => b[1] - a[1])[0] || [0, 0, 0];
+          return { work: most(w.work), task: most(w.tasks), gap: most(w.gaps), longTask: most(w.longTasks), frames,
+                   second: second ? second[1] : 0, longestFrame: longest[2] };
         }),
       );
     }
@@ -135,7 +141,7 @@ console.log(`  bare WebGL2 page  ${bare.toFixed(0).padStart(6)} ms`);
 console.log("the 5 s after the first frame (median over loads of each load's longest, ms):");
 for (const key of ["game", ...(other ? ["other"] : [])]) {
   const m = (field) => median(later[key].map((l) => l[field])).toFixed(0).padStart(5);
-  console.log(`  ${(key === "game" ? "sillage" : other).padEnd(16)}  frame work ${m("work")}  timer task ${m("task")}  frame gap ${m("gap")}  long task ${m("longTask")}  frames ${m("frames")}`);
+  console.log(`  ${(key === "game" ? "sillage" : other).padEnd(16)}  second frame's work ${m("second")}  longest frame's work ${m("work")} (frame ${later[key].map((l) => l.longestFrame).join(",")})  timer task ${m("task")}  frame gap ${m("gap")}  long task ${m("longTask")}  frames ${m("frames")}`);
 }
 const names = [...new Set(marks.flatMap((m) => Object.keys(m)))].sort((a, b) => median(marks.map((m) => m[a] ?? Infinity)) - median(marks.map((m) => m[b] ?? Infinity)));
 if (names.length) {
