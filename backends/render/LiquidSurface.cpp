@@ -85,7 +85,11 @@ void LiquidSurface::Build(const std::vector<LiquidParticle>& particles, float ra
   vertices_.clear();
   indices_.clear();
   nx_ = ny_ = nz_ = 0;
-  if (particles.empty() || !(radius > 0) || !std::isfinite(radius)) return;
+  if (particles.empty() || !(radius > 0) || !std::isfinite(radius)) {
+    // No liquid in view: the grids kept for the last one (megabytes for a wide spill) are let go.
+    Release();
+    return;
+  }
   work_.clear();
   for (const LiquidParticle& p : particles)
     if (Finite(p.position)) work_.push_back(p);
@@ -102,6 +106,16 @@ void LiquidSurface::Build(const std::vector<LiquidParticle>& particles, float ra
     first = held;
   }
   BuildSpread(first, work_.end(), radius);
+}
+
+void LiquidSurface::Release() {
+  for (auto* v : {&density_, &colour_, &heights_}) std::vector<float>().swap(*v);
+  std::vector<std::int32_t>().swap(cellVertex_);
+  std::vector<int>().swap(vertexCell_);
+  std::vector<engine::Vec3>().swap(relaxed_);
+  std::vector<LiquidParticle>().swap(work_);
+  std::vector<LiquidVertex>().swap(vertices_);
+  std::vector<std::uint32_t>().swap(indices_);
 }
 
 void LiquidSurface::BuildSpread(Particles first, Particles last, float radius) {

@@ -76,7 +76,7 @@ class LiquidSurface {
 
   // Builds the surface of `particles` of `radius` (those not finite are left out), kept inside
   // `vessels`. An empty list, a radius of zero or below, or one that is not a number, gives an
-  // empty surface.
+  // empty surface and frees the buffers kept for the last one.
   void Build(const std::vector<LiquidParticle>& particles, float radius, const std::vector<LiquidVessel>& vessels);
 
   const std::vector<LiquidVertex>& vertices() const { return vertices_; }
@@ -87,6 +87,7 @@ class LiquidSurface {
 
  private:
   using Particles = std::vector<LiquidParticle>::iterator;
+  void Release();
   void BuildSpread(Particles first, Particles last, float radius);
   void BuildGroup(Particles first, Particles last, float radius, const LiquidVessel* vessel);
   int Index(int x, int y, int z) const { return (z * ny_ + y) * nx_ + x; }

@@ -72,6 +72,16 @@ TEST(LiquidSurface, NothingToDrawGivesAnEmptySurface) {
   }
 }
 
+TEST(LiquidSurface, NoLiquidInViewLetsTheLastSurfacesBuffersGo) {
+  // Between levels there is no liquid: what the last pour needed is not held on to.
+  LiquidSurface s;
+  s.Build({{{0, 1, 0}, kPink}, {{0.01f, 1, 0}, kPink}, {{0.5f, -0.2f, 2}, kPink}}, kRadius, {});
+  ASSERT_GT(s.vertices().capacity(), 0u);
+  s.Build({}, kRadius, {});
+  EXPECT_EQ(s.vertices().capacity(), 0u);
+  EXPECT_EQ(s.indices().capacity(), 0u);
+}
+
 TEST(LiquidSurface, OneParticleIsAClosedDropAroundIt) {
   const Vec3 at{0.3f, 1.1f, -0.2f};
   LiquidSurface s;
