@@ -30,17 +30,24 @@
 
 namespace {
 
-void BM_RenderBusyFrame(benchmark::State& state) {
+// A hidden offscreen window of the given size (the default size when zero) with its GL context,
+// or null after telling the benchmark why.
+std::unique_ptr<window::GameWindow> OpenOffscreen(benchmark::State& state, int width = 0, int height = 0) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   window::WindowOptions wo;
+  if (width > 0) wo.width = width;
+  if (height > 0) wo.height = height;
   wo.hidden = true;
   wo.resizable = false;
   std::string error;
   auto win = window::GameWindow::Open(wo, error);
-  if (!win) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!win) state.SkipWithError(error.c_str());
+  return win;
+}
+
+void BM_RenderBusyFrame(benchmark::State& state) {
+  auto win = OpenOffscreen(state);
+  if (!win) return;
   {
     render::GameRenderer renderer;
     sillage::SessionOptions o;
@@ -95,18 +102,8 @@ BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUT
 // allocated at all: a picture, a mesh or a glyph met for the first time, the GL driver's
 // first use of a drawing state).
 void BM_RenderedFrameAllocations(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  window::WindowOptions wo;
-  wo.width = 360;
-  wo.height = 640;
-  wo.hidden = true;
-  wo.resizable = false;
-  std::string error;
-  auto win = window::GameWindow::Open(wo, error);
-  if (!win) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto win = OpenOffscreen(state, 360, 640);
+  if (!win) return;
   art::StartPainting(SILLAGE_ART_PACK);
   struct Tally {
     std::uint64_t allocations = 0, worst = 0;
@@ -174,18 +171,8 @@ BENCHMARK(BM_RenderedFrameAllocations)->Unit(benchmark::kMillisecond)->Iteration
 // frame's (which includes the between-frame uploads after the first), as wall time and as the
 // drawing thread's CPU time (on a loaded machine the wall time includes waits for a core).
 void BM_ArtPerFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  window::WindowOptions wo;
-  wo.width = 360;
-  wo.height = 640;
-  wo.hidden = true;
-  wo.resizable = false;
-  std::string error;
-  auto win = window::GameWindow::Open(wo, error);
-  if (!win) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto win = OpenOffscreen(state, 360, 640);
+  if (!win) return;
   art::StartPainting(SILLAGE_ART_PACK);  // as sillage-window does
   double firstCpu = 0, worstCpu = 0, first = 0, worst = 0, worstAt = 0, total = 0, uploadedAt = -1;
   int frames = 0;
