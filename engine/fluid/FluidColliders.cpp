@@ -210,9 +210,19 @@ bool FluidShellProfile::Finish() {
                                   std::min(a.s, b.s),
                                   std::max(a.s, b.s),
                                   std::min(a.y, b.y),
-                                  std::max(a.y, b.y)};
+                                  std::max(a.y, b.y),
+                                  -dy / len,
+                                  ds / len};
   }
-  return segmentCount_ > 0;
+  if (segmentCount_ == 0) return false;
+  // The segments run end to end, so the heights they span join into one range.
+  yLo_ = segments_[0].yMin;
+  yHi_ = segments_[0].yMax;
+  for (int k = 1; k < segmentCount_; ++k) {
+    yLo_ = std::min(yLo_, segments_[k].yMin);
+    yHi_ = std::max(yHi_, segments_[k].yMax);
+  }
+  return true;
 }
 
 bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const {
@@ -226,10 +236,7 @@ bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& 
   const float near = reach + from.travel();
   // Above or below every wall (liquid in a bottle under a funnel): no wall is looked at below,
   // so there is no need for the distance from the axis either.
-  bool level = false;
-  for (int k = 0; k < segmentCount_; ++k)
-    level = level || !(y < segments_[k].yMin - near || y > segments_[k].yMax + near);
-  if (!level) return false;
+  if (y < yLo_ - near || y > yHi_ + near) return false;
   const float axial = std::sqrt(p.x * p.x + p.z * p.z);
   float s = axial;
   bool hit = false, started = false;
@@ -239,7 +246,7 @@ bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& 
   for (int k = 0; k < segmentCount_; ++k) {
     const Segment& g = segments_[k];
     if (s < g.sMin - near || s > g.sMax + near || y < g.yMin - near || y > g.yMax + near) continue;
-    const float nus = -g.ty, nuy = g.ts;  // the wall's normal towards its inner side
+    const float nus = g.nus, nuy = g.nuy;
     const float rs = s - g.a.s, ry = y - g.a.y;
     const float u = rs * g.ts + ry * g.ty;
     const float sd = rs * nus + ry * nuy;
@@ -247,8 +254,8 @@ bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& 
       // Along the wall: keep the particle on the side it started the step on, however far it
       // got, so nothing tunnels through a thin wall.
       if (!started) {
-        Vec3 f = from.Local();
-        s0 = std::sqrt(f.x * f.x + f.z * f.z);
+        const Vec3 f = from.Local();
+        s0 = from.Axial();
         y0 = f.y;
         started = true;
       }
@@ -341,7 +348,126 @@ bool FluidColliderCup::Prepare(Vec3 scale) {
   shell_.points[1] = {radius * rs, 0};
   shell_.points[2] = {radius * rs, height * ys};
   shell_.halfThickness = 0.5f * wallThickness * std::min(rs, ys);
-  return shell_.points[2].s > 0 && shell_.Finish();
+  upright_ = false;
+  if (!(shell_.points[2].s > 0 && shell_.Finish())) return false;
+  r_ = shell_.points[1].s;
+  h_ = shell_.points[2].y;
+  const FluidShellProfile::Segment* g = shell_.segments_;
+  upright_ = shell_.segmentCount_ == 2 && g[0].ts == 1 && g[0].ty == 0 && g[0].len == r_ && g[0].nuy == 1 &&
+             g[1].ts == 0 && g[1].ty == 1 && g[1].len == h_ && g[1].nus == -1 && g[1].nuy == 0;
+  return true;
+}
+
+bool FluidColliderCup::Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const {
+  if (!upright_) return shell_.Project(from, p, r, normal);
+  // FluidShellProfile::Project with the floor (0, 0)-(R, 0) and the side (R, 0)-(R, H) put in:
+  // a product by 1 or a sum with a zero left out only where it cannot change the value.
+  const float R = r_, H = h_;
+  const float reach = r + shell_.halfThickness;
+  const float near = reach + from.travel();
+  float y = p.y;
+  if (y < 0.0f - near || y > H + near) return false;
+  const float axial = std::sqrt(p.x * p.x + p.z * p.z);
+  float s = axial;
+  bool hit = false, started = false;
+  float ns = 0, ny = 0;
+  float s0 = 0, y0 = 0;
+  float sign = 1;
+  // The floor: along it is the distance from the axis, its inner side is up.
+  if (!(s < 0.0f - near || s > R + near || y < 0.0f - near || y > 0.0f + near)) {
+    const float sd = y;
+    if (s >= 0 && s <= R) {
+      s0 = from.Axial();
+      y0 = from.Local().y;
+      started = true;
+      const bool startedAlong = s0 >= -reach && s0 <= R + reach;
+      const float side = (startedAlong ? y0 : sd) >= 0 ? 1.0f : -1.0f;
+      if (side * sd < reach) {
+        y += side * reach - sd;
+        ns = -0.0f * side;
+        ny = side;
+        hit = true;
+      }
+    } else {  // past its outer end: the rounded corner
+      float qs = s - R, qy = y;
+      const float d = std::sqrt(qs * qs + qy * qy);
+      if (d < reach) {
+        if (d > 1e-9f) {
+          qs /= d;
+          qy /= d;
+        } else {
+          const float side = sd >= 0 ? 1.0f : -1.0f;
+          qs = -0.0f * side;
+          qy = side;
+        }
+        s = R + qs * reach;
+        y = 0.0f + qy * reach;
+        ns = qs;
+        ny = qy;
+        hit = true;
+      }
+    }
+    if (s < 0) {
+      s = -s;
+      ns = -ns;
+      sign = -sign;
+    }
+  }
+  // The side: along it is the height, its inner side faces the axis.
+  if (!(s < R - near || s > R + near || y < 0.0f - near || y > H + near)) {
+    const float sd = -(s - R);
+    if (y >= 0 && y <= H) {
+      if (!started) {
+        s0 = from.Axial();
+        y0 = from.Local().y;
+      }
+      const bool startedAlong = y0 >= -reach && y0 <= H + reach;
+      const float side = (startedAlong ? -(s0 - R) : sd) >= 0 ? 1.0f : -1.0f;
+      if (side * sd < reach) {
+        const float shift = side * reach - sd;
+        s -= shift;
+        y += 0.0f * shift;
+        ns = -side;
+        ny = 0.0f * side;
+        hit = true;
+      }
+    } else {  // past an end: the rim at the top, the corner at the bottom
+      const float endY = y < 0 ? 0.0f : H;
+      float qs = s - R, qy = y - endY;
+      const float d = std::sqrt(qs * qs + qy * qy);
+      if (d < reach) {
+        if (d > 1e-9f) {
+          qs /= d;
+          qy /= d;
+        } else {
+          const float side = sd >= 0 ? 1.0f : -1.0f;
+          qs = -side;
+          qy = 0.0f * side;
+        }
+        s = R + qs * reach;
+        y = endY + qy * reach;
+        ns = qs;
+        ny = qy;
+        hit = true;
+      }
+    }
+    if (s < 0) {
+      s = -s;
+      ns = -ns;
+      sign = -sign;
+    }
+  }
+  if (!hit) return false;
+  float ex = 1, ez = 0;
+  if (axial > 1e-9f) {
+    ex = p.x / axial;
+    ez = p.z / axial;
+  }
+  ex *= sign;
+  ez *= sign;
+  p = {ex * s, y, ez * s};
+  normal = Vec3{ex * ns, ny, ez * ns}.Normalized();
+  return true;
 }
 
 bool FluidColliderCup::Contains(Vec3 world) const {

@@ -18,6 +18,7 @@
 // start of the step, so a fast particle cannot pass through them. A collider is used while it is
 // active and enabled.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -63,6 +64,7 @@ class FluidStart {
   struct Slot {
     std::uint32_t collider = ~0u;
     Vec3 local;
+    float axial;
   };
   FluidStart(const FluidPose& pose, Vec3 world, float travel) : pose_(&pose), world_(world), travel_(travel) {}
   FluidStart(const FluidFrame& frame, Vec3 world, float travel) : frame_(&frame), world_(world), travel_(travel) {}
@@ -70,12 +72,26 @@ class FluidStart {
       : frame_(&frame), slot_(&slot), world_(world), travel_(travel), collider_(collider) {}
   Vec3 Local() const {
     if (!slot_) return frame_ ? frame_->ToLocal(world_) : pose_->ToLocal(world_);
-    if (slot_->collider != collider_) *slot_ = {collider_, frame_->ToLocal(world_)};
+    Fill();
     return slot_->local;
+  }
+  // Its distance from the collider's local Y axis (shapes of revolution).
+  float Axial() const {
+    if (!slot_) {
+      const Vec3 l = Local();
+      return std::sqrt(l.x * l.x + l.z * l.z);
+    }
+    Fill();
+    return slot_->axial;
   }
   float travel() const { return travel_; }
 
  private:
+  void Fill() const {
+    if (slot_->collider == collider_) return;
+    const Vec3 l = frame_->ToLocal(world_);
+    *slot_ = {collider_, l, std::sqrt(l.x * l.x + l.z * l.z)};
+  }
   const FluidPose* pose_ = nullptr;
   const FluidFrame* frame_ = nullptr;
   Slot* slot_ = nullptr;
@@ -190,9 +206,12 @@ struct FluidShellProfile {
     Point a, b;
     float ts, ty, len;             // unit direction a -> b and length
     float sMin, sMax, yMin, yMax;  // bounds, for a quick miss
+    float nus, nuy;                // unit normal towards the wall's inner side
   };
   Segment segments_[3];
   int segmentCount_ = 0;
+  float yLo_ = 0, yHi_ = 0;  // the heights all segments span
+  friend class FluidColliderCup;
 };
 
 // A collider whose surface is a thin wall turned about the up axis (a cup, a funnel): derived
@@ -241,6 +260,9 @@ class FluidColliderCup : public FluidShellCollider {
     v("wallThickness", wallThickness);
   }
   bool Prepare(Vec3 scale) override;
+  // The shell's projection worked out for the cup's own two walls (floor, then side), step for
+  // step the same arithmetic as the general profile: the same results, without its loop.
+  bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override;
 
   // Whether a world point lies in the cup's inner volume (inside the wall's inner face, above
   // the base's inner face, below the rim), as the transform stands now.
@@ -248,6 +270,12 @@ class FluidColliderCup : public FluidShellCollider {
 
  protected:
   void Validate() override;
+
+ private:
+  // The floor runs along (1, 0) and the side along (0, 1) exactly, so the closed form applies;
+  // a degenerate size leaves it to the general profile.
+  bool upright_ = false;
+  float r_ = 0, h_ = 0;  // this step's radius and height
 };
 
 }  // namespace engine

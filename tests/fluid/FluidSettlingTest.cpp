@@ -1,6 +1,8 @@
 // Liquid against the shapes: it falls, lands, heaps up and comes to rest where the shapes hold it.
 
+#include <cstring>
 #include <functional>
+#include <random>
 
 #include "FluidTestSupport.h"
 
@@ -458,6 +460,62 @@ TEST(FluidStartSlot, GivesEachColliderTheStartInItsOwnFrame) {
     EXPECT_EQ(got.y, want.y);
     EXPECT_EQ(got.z, want.z);
   }
+}
+
+// The cup works out its floor and side in closed form; it must give exactly what the general
+// profile gives for the same walls, wherever the particle and its start are: inside, outside,
+// on either side of a wall, past the rim or the outer corner, with a short or a long travel.
+TEST(FluidCupProjection, MatchesTheGeneralProfileToTheBit) {
+  struct Size {
+    float radius, height, wall;
+    Vec3 scale;
+  };
+  const Size sizes[] = {{0.034f, 0.18f, 0.003f, {1, 1, 1}},
+                        {0.04f, 0.15f, 0.003f, {1.3f, 0.7f, 1.3f}},
+                        {0.1f, 0.3f, 0.002f, {1, 1, 1}},
+                        {0.03f, 0.08f, 0.0f, {0.5f, 2, 0.5f}}};
+  std::mt19937 random(7);
+  auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+  int contacts = 0;
+  for (const Size& size : sizes) {
+    engine::FluidColliderCup cup;
+    cup.radius = size.radius;
+    cup.height = size.height;
+    cup.wallThickness = size.wall;
+    ASSERT_TRUE(cup.Prepare(size.scale));
+    const float R = size.radius * std::max(size.scale.x, size.scale.z), H = size.height * size.scale.y;
+    engine::FluidShellProfile profile;
+    profile.count = 3;
+    profile.points[0] = {0, 0};
+    profile.points[1] = {R, 0};
+    profile.points[2] = {R, H};
+    profile.halfThickness = 0.5f * size.wall * std::min(std::max(size.scale.x, size.scale.z), size.scale.y);
+    ASSERT_TRUE(profile.Finish());
+    const auto frame = engine::FluidFrame::Of({{0, 0, 0}, engine::Quat::Identity()});
+    // Points around the walls, some exactly on the axis, the wall's middle or the rim.
+    auto point = [&] {
+      const float s = random() % 8 == 0 ? (random() % 2 ? 0.0f : R) : uniform(0, 1.4f * R);
+      const float y = random() % 8 == 0 ? (random() % 2 ? 0.0f : H) : uniform(-0.3f * H, 1.3f * H);
+      const float a = uniform(0, 2 * engine::kPi);
+      return Vec3{s * std::cos(a), y, s * std::sin(a)};
+    };
+    for (int k = 0; k < 20000; ++k) {
+      const Vec3 start = point();
+      const Vec3 p = random() % 3 == 0 ? start + Vec3{uniform(-0.01f, 0.01f), uniform(-0.01f, 0.01f), 0} : point();
+      const float r = uniform(0.002f, 0.008f), travel = random() % 2 ? uniform(0, 0.005f) : uniform(0, 0.2f);
+      Vec3 got = p, want = p, gotNormal{9, 9, 9}, wantNormal{9, 9, 9};
+      engine::FluidStart::Slot slot;
+      const bool hit = cup.Project(engine::FluidStart(frame, start, travel, slot, 0), got, r, gotNormal);
+      const bool expected = profile.Project(engine::FluidStart(frame, start, travel), want, r, wantNormal);
+      ASSERT_EQ(hit, expected) << "at " << k;
+      contacts += hit;
+      for (const auto& [a, b] : {std::pair{got, want}, std::pair{gotNormal, wantNormal}}) {
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "at " << k << ": (" << a.x << ", " << a.y << ", " << a.z
+                                                    << ") against (" << b.x << ", " << b.y << ", " << b.z << ")";
+      }
+    }
+  }
+  EXPECT_GT(contacts, 20000);  // the table reaches the walls, not just the open space between them
 }
 
 // --------------------------------------------------------------------------- solids
