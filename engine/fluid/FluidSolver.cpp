@@ -1,6 +1,7 @@
 #include "engine/fluid/FluidSolver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -172,6 +173,7 @@ void FluidSolver::Add(FluidCollider& collider) {
   colliders_.emplace_back(&collider);
   steps_.reserve(colliders_.size());
   near_.reserve(colliders_.size());
+  all_.reserve(colliders_.size());
   ++colliderEpoch_;
 }
 
@@ -219,6 +221,7 @@ void FluidSolver::Reserve(std::size_t count) {
   GrowTo(tmpVec_, n);
   GrowTo(tmpFloat_, n);
   GrowTo(tmpU32_, n);
+  GrowTo(tmpI32_, n);
   GrowTo(stream_, n + 3);  // four lanes may read past the last particle
   GrowTo(tmpU8_, n + 3);  // swapped with stream_
   GrowTo(cellStart_, CellCap(count) + 1);
@@ -258,6 +261,9 @@ void FluidSolver::Step(double dt) {
     float mu = std::isfinite(c.friction) ? std::max(0.0f, c.friction) : 0.0f;
     steps_.push_back({&c, c.last_, c.now_, c.Reach(), mu, 0, 0, {}, {}, false});
   }
+
+  all_.resize(steps_.size());
+  for (std::uint32_t k = 0; k < all_.size(); ++k) all_[k] = k;
 
   Wake(frame);
   Gather();
@@ -495,7 +501,9 @@ void FluidSolver::BuildGrid() {
   Permute(owner_, tmpU32_, order_, n);
   Permute(slot_, tmpU32_, order_, n);
   Permute(stream_, tmpU8_, order_, n);
-  for (std::size_t i = 0; i < n; ++i) Locate(i);
+  Permute(cx_, tmpI32_, order_, n);
+  Permute(cy_, tmpI32_, order_, n);
+  Permute(cz_, tmpI32_, order_, n);
 }
 
 void FluidSolver::Locate(std::size_t i) {
@@ -668,9 +676,9 @@ void FluidSolver::FindNeighbours() {
       for (; j < end; j += 4) {
         const F4 dx = F4::Load(colX + j) - px, dy = F4::Load(colY + j) - py, dz = F4::Load(colZ + j) - pz;
         const F4 reach = ri + F4::Load(colR + j);
-        // Lanes past the row's end test whatever follows it (or the ghosts) and are dropped.
         int keep = Positive(reach * reach - (dx * dx + dy * dy + dz * dz));
-        keep &= (1 << std::min<std::uint32_t>(4, end - j)) - 1;
+        // Lanes past the row's end test whatever follows it (or the ghosts) and are dropped.
+        if (end - j < 4) keep &= (1 << (end - j)) - 1;
         if (si) {  // two stream particles pass through each other
           for (int k = 0; k < 4; ++k) keep &= ~((stream[j + k] & 1) << k);
         }
@@ -841,8 +849,15 @@ void FluidSolver::SolveColliders(bool onlyResting) {
     return;
   }
   const std::size_t n = count_;
-  NearColliders(0);
-  if (near_.empty()) return;
+  // With the cull in use, a particle still within its band tries only the shapes it may touch,
+  // and one that left it tries every shape, each behind the per-particle reach test below (which
+  // turns away whatever a bounds test of all the particles would); without it, the shapes that
+  // reach the particles' bounds.
+  if (!culled_) {
+    NearColliders(0);
+    if (near_.empty()) return;
+  }
+  const auto shapes = static_cast<std::uint32_t>(steps_.size());
   const std::uint8_t* touch = touch_.data();
   const float band2 = band_ * band_;
   for (std::size_t i = 0; i < n; ++i) {
@@ -850,8 +865,8 @@ void FluidSolver::SolveColliders(bool onlyResting) {
     const float r = r_[i];
     const Vec3 start = x_[i];
     Vec3 p = p_[i];
-    // The shapes this particle may touch while it stays within the band of where it was checked
-    // (every shape when the check is off); worked out again whenever a contact moves it.
+    // The shapes this particle may touch while it stays within the band of where it was checked;
+    // worked out again whenever a contact moves it.
     const std::uint32_t maybe = culled_ ? maybe_[i] : ~0u;
     auto within = [&] {
       const Vec3 d = p - checked_[i];
@@ -860,19 +875,18 @@ void FluidSolver::SolveColliders(bool onlyResting) {
     bool close = within();
     if (close && maybe == 0) continue;
     float travelled = (p - start).Length();
-    for (const std::uint32_t k : near_) {
-      if (close && !((maybe >> k) & 1)) continue;  // still where no part of this shape reaches
+    auto project = [&](std::uint32_t k) __attribute__((always_inline)) {
       const ColliderStep& c = steps_[k];
       if (c.reach >= 0) {
         Vec3 d = p - c.to.position;
         float reach = c.reach + r;
-        if (Vec3::Dot(d, d) > reach * reach) continue;
+        if (Vec3::Dot(d, d) > reach * reach) return;
       }
       const float travel = travelled + c.sweep + c.turn * r;
       const FluidStart from(c.fromFrame, start, travel, startSlot_[i], k);
       Vec3 q = c.toFrame.ToLocal(p);
       Vec3 nl;
-      if (!c.collider->Project(from, q, r, nl)) continue;
+      if (!c.collider->Project(from, q, r, nl)) return;
       const Vec3 at = c.toFrame.ToWorld(q);
       const Vec3 nw = c.toFrame.Rotate(nl);
       const Vec3 delta = at - p;
@@ -885,6 +899,19 @@ void FluidSolver::SolveColliders(bool onlyResting) {
       touch_[i] |= kTouchCollider;
       close = within();
       travelled = (p - start).Length();
+    };
+    if (culled_) {
+      // In the shapes' order; while close, straight to the next shape it may touch.
+      for (std::uint32_t k = 0; k < shapes; ++k) {
+        if (close) {
+          const std::uint32_t next = k < 32 ? maybe >> k : 0;
+          if (next == 0) break;
+          k += static_cast<std::uint32_t>(std::countr_zero(next));
+        }
+        project(k);
+      }
+    } else {
+      for (const std::uint32_t k : near_) project(k);
     }
     p_[i] = p;
   }

@@ -165,6 +165,7 @@ class FluidSolver {
   std::vector<Vec3> tmpVec_;
   std::vector<float> tmpFloat_;
   std::vector<std::uint32_t> tmpU32_;
+  std::vector<std::int32_t> tmpI32_;
   std::vector<std::uint8_t> tmpU8_;
   std::vector<std::uint32_t> pairs_;  // i, j, i, j ... (the first 2 * pairCount_ are used)
   std::vector<float> packed_;            // x, y, z, radius of each particle, for the pair passes
@@ -176,6 +177,7 @@ class FluidSolver {
   std::size_t pairCount_ = 0;
   std::vector<ColliderStep> steps_;
   std::vector<std::uint32_t> near_;  // steps_ that reach the particles' bounds
+  std::vector<std::uint32_t> all_;   // every index of steps_
   std::vector<std::uint32_t> maybe_;  // per particle: bit k, steps_[k] may touch it (CheckColliders)
   std::vector<Vec3> checked_;         // where it was when that was worked out
   std::vector<FluidStart::Slot> startSlot_;  // its start in one collider's frame (FluidStart)
