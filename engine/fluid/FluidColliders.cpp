@@ -470,6 +470,62 @@ bool FluidColliderCup::Project(const FluidStart& from, Vec3& p, float r, Vec3& n
   return true;
 }
 
+int FluidColliderCup::Project4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0,
+                               fluid_lanes::F4 r, fluid_lanes::F4 travel, fluid_lanes::F4 (&normal)[3]) const {
+  using fluid_lanes::B4;
+  using fluid_lanes::F4;
+  if (!upright_) return -1;
+  // Project's steps, a comparison become a mask and a branch a choice of lanes.
+  const F4 zero = F4::All(0), one = F4::All(1), minusOne = F4::All(-1), minusZero = F4::All(-0.0f);
+  const F4 R = F4::All(r_), H = F4::All(h_);
+  const F4 reach = r + F4::All(shell_.halfThickness);
+  const F4 near = reach + travel;
+  F4 y = p[1];
+  const B4 level = ~(Lt(y, zero - near) | Gt(y, H + near));
+  if (level.Bits() == 0) return 0;
+  const F4 axial = Sqrt(p[0] * p[0] + p[2] * p[2]);
+  F4 s = axial;
+  // The floor.
+  const B4 floorNear = level & ~(Lt(s, zero - near) | Gt(s, R + near) | Lt(y, zero - near) | Gt(y, zero + near));
+  const B4 floorAlong = floorNear & Ge(s, zero) & Le(s, R);
+  if ((floorNear & ~floorAlong).Bits() != 0) return -1;
+  const B4 floorStarted = Ge(s0, -reach) & Le(s0, R + reach);
+  const F4 floorSide = Select(Ge(Select(floorStarted, y0, y), zero), one, minusOne);
+  const B4 floorHit = floorAlong & Lt(floorSide * y, reach);
+  y = Select(floorHit, y + (floorSide * reach - y), y);
+  F4 ns = Select(floorHit, minusZero * floorSide, zero);
+  F4 ny = Select(floorHit, floorSide, zero);
+  // The side.
+  const F4 sd = -(s - R);
+  const B4 sideNear = level & ~(Lt(s, R - near) | Gt(s, R + near) | Lt(y, zero - near) | Gt(y, H + near));
+  const B4 sideAlong = sideNear & Ge(y, zero) & Le(y, H);
+  if ((sideNear & ~sideAlong).Bits() != 0) return -1;
+  const B4 sideStarted = Ge(y0, -reach) & Le(y0, H + reach);
+  const F4 side = Select(Ge(Select(sideStarted, -(s0 - R), sd), zero), one, minusOne);
+  const B4 sideHit = sideAlong & Lt(side * sd, reach);
+  const F4 shift = side * reach - sd;
+  s = Select(sideHit, s - shift, s);
+  y = Select(sideHit, y + zero * shift, y);
+  ns = Select(sideHit, -side, ns);
+  ny = Select(sideHit, zero * side, ny);
+  if ((sideHit & Lt(s, zero)).Bits() != 0) return -1;
+  const B4 hit = floorHit | sideHit;
+  const int bits = hit.Bits();
+  if (bits == 0) return 0;
+  const B4 off = Gt(axial, F4::All(1e-9f));
+  const F4 ex = Select(off, p[0] / axial, one), ez = Select(off, p[2] / axial, zero);
+  p[0] = Select(hit, ex * s, p[0]);
+  p[1] = Select(hit, y, p[1]);
+  p[2] = Select(hit, ez * s, p[2]);
+  const F4 nx = ex * ns, nz = ez * ns;
+  const F4 len = Sqrt(nx * nx + ny * ny + nz * nz);
+  const B4 unit = Gt(len, F4::All(1e-12f));
+  normal[0] = Select(hit, Select(unit, nx / len, zero), normal[0]);
+  normal[1] = Select(hit, Select(unit, ny / len, zero), normal[1]);
+  normal[2] = Select(hit, Select(unit, nz / len, zero), normal[2]);
+  return bits;
+}
+
 bool FluidColliderCup::Contains(Vec3 world) const {
   const Transform& t = transform();
   Vec3 scale = t.lossyScale();

@@ -25,6 +25,7 @@
 #include "engine/content/Field.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/fluid/FluidLanes.h"
 
 namespace engine {
 
@@ -263,6 +264,14 @@ class FluidColliderCup : public FluidShellCollider {
   // The shell's projection worked out for the cup's own two walls (floor, then side), step for
   // step the same arithmetic as the general profile: the same results, without its loop.
   bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override;
+  // Four particles at once, a lane each, each lane exactly as Project takes it: `p` the local
+  // positions, `s0` and `y0` the starts' distances from the axis and heights (as FluidStart
+  // gives them), the radii and the travels. For contacts along the floor or the side it returns
+  // the lanes that touched (bit k for lane k), with `p` and `normal` set there as Project sets
+  // them. It returns -1 and changes nothing when a lane needs what only Project does (the rim,
+  // the outer corner, a push across the axis, a cup too small or squashed for the closed form).
+  int Project4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0, fluid_lanes::F4 r,
+               fluid_lanes::F4 travel, fluid_lanes::F4 (&normal)[3]) const;
 
   // Whether a world point lies in the cup's inner volume (inside the wall's inner face, above
   // the base's inner face, below the rim), as the transform stands now.

@@ -9,76 +9,14 @@
 #include "engine/core/World.h"
 #include "engine/fluid/FluidColliders.h"
 #include "engine/fluid/FluidEmitter.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/fluid/FluidLanes.h"
 
 namespace engine {
 
 namespace {
 
-// Four floats worked on at once: SSE where the compiler has it, else a plain loop with the very
-// same arithmetic per lane (every operation here is exactly rounded either way), so that both
-// give the same liquid.
-#if defined(__SSE2__)
-struct F4 {
-  __m128 v;
-  static F4 All(float a) { return {_mm_set1_ps(a)}; }
-  static F4 Load(const float* p) { return {_mm_loadu_ps(p)}; }
-  void Store(float* p) const { _mm_storeu_ps(p, v); }
-  friend F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
-  friend F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
-  friend F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-  friend F4 operator/(F4 a, F4 b) { return {_mm_div_ps(a.v, b.v)}; }
-  friend F4 Sqrt(F4 a) { return {_mm_sqrt_ps(a.v)}; }
-  // 1 where a < b (a <= b), else 0.
-  friend F4 Less(F4 a, F4 b) { return {_mm_and_ps(_mm_cmplt_ps(a.v, b.v), _mm_set1_ps(1.0f))}; }
-  friend F4 LessEqual(F4 a, F4 b) { return {_mm_and_ps(_mm_cmple_ps(a.v, b.v), _mm_set1_ps(1.0f))}; }
-  // Bit k set where lane k is above zero.
-  friend int Positive(F4 a) { return _mm_movemask_ps(_mm_cmpgt_ps(a.v, _mm_setzero_ps())); }
-  friend void Transpose(F4& a, F4& b, F4& c, F4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
-  float Lane(int k) const {
-    alignas(16) float f[4];
-    _mm_store_ps(f, v);
-    return f[k];
-  }
-};
-#else
-struct F4 {
-  float v[4];
-  template <class Op>
-  static F4 Map(F4 a, F4 b, Op op) {
-    F4 r;
-    for (int k = 0; k < 4; ++k) r.v[k] = op(a.v[k], b.v[k]);
-    return r;
-  }
-  static F4 All(float a) { return {{a, a, a, a}}; }
-  static F4 Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
-  void Store(float* p) const { std::copy(v, v + 4, p); }
-  friend F4 operator+(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x + y; }); }
-  friend F4 operator-(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x - y; }); }
-  friend F4 operator*(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x * y; }); }
-  friend F4 operator/(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x / y; }); }
-  friend F4 Sqrt(F4 a) { return Map(a, a, [](float x, float) { return std::sqrt(x); }); }
-  friend F4 Less(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x < y ? 1.0f : 0.0f; }); }
-  friend F4 LessEqual(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x <= y ? 1.0f : 0.0f; }); }
-  friend int Positive(F4 a) {
-    int bits = 0;
-    for (int k = 0; k < 4; ++k) bits |= (a.v[k] > 0 ? 1 : 0) << k;
-    return bits;
-  }
-  friend void Transpose(F4& a, F4& b, F4& c, F4& d) {
-    F4 m[4] = {a, b, c, d};
-    for (int i = 0; i < 4; ++i)
-      for (int k = 0; k < 4; ++k) (i == 0 ? a : i == 1 ? b : i == 2 ? c : d).v[k] = m[k].v[i];
-  }
-  float Lane(int k) const { return v[k]; }
-};
-#endif
-
-// The lanes' sum, always in the same order.
-float Sum(F4 a) { return (a.Lane(0) + a.Lane(1)) + (a.Lane(2) + a.Lane(3)); }
+using fluid_lanes::F4;
+using fluid_lanes::Sum;
 
 // Where the padding of the neighbour runs points: a particle of no size far above anything the
 // step keeps, so that it never touches and its pairs change nothing.
@@ -130,6 +68,7 @@ struct FluidSolver::ColliderStep {
   float turn;   // the angle it turns through, in radians
   FluidFrame fromFrame, toFrame;  // from and to as matrices
   bool still;                     // from and to are the same pose
+  const FluidColliderCup* cup;    // the collider when it is a cup, which takes four particles at once
 };
 
 FluidSolver::FluidSolver(World& world) : world_(world) {}
@@ -259,7 +198,8 @@ void FluidSolver::Step(double dt) {
     c.usable_ = Finite(now.position) && std::isfinite(q.x + q.y + q.z + q.w) && c.Prepare(scale);
     if (!c.usable_) continue;
     float mu = std::isfinite(c.friction) ? std::max(0.0f, c.friction) : 0.0f;
-    steps_.push_back({&c, c.last_, c.now_, c.Reach(), mu, 0, 0, {}, {}, false});
+    steps_.push_back({&c, c.last_, c.now_, c.Reach(), mu, 0, 0, {}, {}, false,
+                      dynamic_cast<const FluidColliderCup*>(&c)});
   }
 
   all_.resize(steps_.size());
@@ -815,31 +755,44 @@ void FluidSolver::CheckColliders() {
   // where it is now. A shape that does not reach a particle grown by kBand (taking the start of
   // the step into account, as thin walls do) cannot reach it anywhere within kBand of here, so
   // the passes skip it for as long as the particle stays that close; most of a cup's liquid is
-  // nowhere near its wall or base.
+  // nowhere near its wall or base. Shape by shape: a cup takes four particles at once.
   const std::size_t n = count_;
   culled_ = steps_.size() <= 32;
   if (!culled_) return;
   NearColliders(band_);
-  for (std::size_t i = 0; i < n; ++i) {
-    const float r = r_[i] + band_;
-    const Vec3 at = p_[i];
-    std::uint32_t maybe = 0;
-    for (const std::uint32_t k : near_) {
-      const ColliderStep& c = steps_[k];
-      if (c.reach >= 0) {
-        Vec3 d = at - c.to.position;
-        float reach = c.reach + r;
-        if (Vec3::Dot(d, d) > reach * reach) continue;
+  std::fill_n(maybe_.begin(), n, 0u);
+  for (const std::uint32_t k : near_) {
+    std::size_t i = 0;
+    if (steps_[k].cup) {
+      for (; i + 4 <= n; i += 4) {
+        const std::uint32_t batch[4] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1),
+                                        static_cast<std::uint32_t>(i + 2), static_cast<std::uint32_t>(i + 3)};
+        F4 q[3], nl[3];
+        const int hits = CupLanes(k, batch, 4, band_, q, nl);
+        for (int l = 0; l < 4; ++l)
+          if (hits < 0 ? Check(i + l, k) : (hits >> l) & 1) maybe_[i + l] |= 1u << k;
       }
-      const float travel = (at - x_[i]).Length() + band_ + c.sweep + c.turn * r;
-      const FluidStart from(c.fromFrame, x_[i], travel, startSlot_[i], k);
-      Vec3 q = c.toFrame.ToLocal(at);
-      Vec3 nl;
-      if (c.collider->Project(from, q, r, nl)) maybe |= 1u << k;
     }
-    maybe_[i] = maybe;
-    checked_[i] = at;
+    for (; i < n; ++i)
+      if (Check(i, k)) maybe_[i] |= 1u << k;
   }
+  std::copy_n(p_.begin(), n, checked_.begin());
+}
+
+bool FluidSolver::Check(std::size_t i, std::uint32_t k) {
+  const ColliderStep& c = steps_[k];
+  const float r = r_[i] + band_;
+  const Vec3 at = p_[i];
+  if (c.reach >= 0) {
+    Vec3 d = at - c.to.position;
+    float reach = c.reach + r;
+    if (Vec3::Dot(d, d) > reach * reach) return false;
+  }
+  const float travel = (at - x_[i]).Length() + band_ + c.sweep + c.turn * r;
+  const FluidStart from(c.fromFrame, x_[i], travel, startSlot_[i], k);
+  Vec3 q = c.toFrame.ToLocal(at);
+  Vec3 nl;
+  return c.collider->Project(from, q, r, nl);
 }
 
 void FluidSolver::SolveColliders(bool onlyResting) {
@@ -849,71 +802,190 @@ void FluidSolver::SolveColliders(bool onlyResting) {
     return;
   }
   const std::size_t n = count_;
-  // With the cull in use, a particle still within its band tries only the shapes it may touch,
-  // and one that left it tries every shape, each behind the per-particle reach test below (which
-  // turns away whatever a bounds test of all the particles would); without it, the shapes that
-  // reach the particles' bounds.
   if (!culled_) {
     NearColliders(0);
     if (near_.empty()) return;
   }
-  const auto shapes = static_cast<std::uint32_t>(steps_.size());
+  // Particles that may touch one cup and nothing else (most of a bottle's liquid) go through it
+  // four at a time; the order particles are taken in changes nothing, each is on its own here.
+  std::uint32_t batch[4];
+  int batched = 0;
+  std::uint32_t batchShape = 0;
   const std::uint8_t* touch = touch_.data();
-  const float band2 = band_ * band_;
   for (std::size_t i = 0; i < n; ++i) {
     if (onlyResting && !(touch[i] & kAsleep)) continue;
-    const float r = r_[i];
-    const Vec3 start = x_[i];
-    Vec3 p = p_[i];
-    // The shapes this particle may touch while it stays within the band of where it was checked;
-    // worked out again whenever a contact moves it.
     const std::uint32_t maybe = culled_ ? maybe_[i] : ~0u;
-    auto within = [&] {
-      const Vec3 d = p - checked_[i];
-      return culled_ && Vec3::Dot(d, d) < band2;
-    };
-    bool close = within();
+    const bool close = Within(i, p_[i]);
     if (close && maybe == 0) continue;
-    float travelled = (p - start).Length();
-    auto project = [&](std::uint32_t k) __attribute__((always_inline)) {
-      const ColliderStep& c = steps_[k];
-      if (c.reach >= 0) {
-        Vec3 d = p - c.to.position;
-        float reach = c.reach + r;
-        if (Vec3::Dot(d, d) > reach * reach) return;
-      }
-      const float travel = travelled + c.sweep + c.turn * r;
-      const FluidStart from(c.fromFrame, start, travel, startSlot_[i], k);
-      Vec3 q = c.toFrame.ToLocal(p);
-      Vec3 nl;
-      if (!c.collider->Project(from, q, r, nl)) return;
-      const Vec3 at = c.toFrame.ToWorld(q);
-      const Vec3 nw = c.toFrame.Rotate(nl);
-      const Vec3 delta = at - p;
-      push_[i] += std::max(0.0f, Vec3::Dot(delta, nw));
-      moved_[i] += delta;
-      p = at;
-      n_[i] = nw;
-      mu_[i] = c.friction;
-      contact_[i] = k;
-      touch_[i] |= kTouchCollider;
-      close = within();
-      travelled = (p - start).Length();
-    };
-    if (culled_) {
-      // In the shapes' order; while close, straight to the next shape it may touch.
-      for (std::uint32_t k = 0; k < shapes; ++k) {
-        if (close) {
-          const std::uint32_t next = k < 32 ? maybe >> k : 0;
-          if (next == 0) break;
-          k += static_cast<std::uint32_t>(std::countr_zero(next));
+    if (close && std::has_single_bit(maybe)) {
+      const auto k = static_cast<std::uint32_t>(std::countr_zero(maybe));
+      if (steps_[k].cup) {
+        if (batched > 0 && k != batchShape) {
+          CollideCup(batchShape, batch, batched);
+          batched = 0;
         }
-        project(k);
+        batchShape = k;
+        batch[batched++] = static_cast<std::uint32_t>(i);
+        if (batched == 4) {
+          CollideCup(batchShape, batch, batched);
+          batched = 0;
+        }
+        continue;
       }
-    } else {
-      for (const std::uint32_t k : near_) project(k);
     }
-    p_[i] = p;
+    Collide(i, 0);
+  }
+  if (batched > 0) CollideCup(batchShape, batch, batched);
+}
+
+bool FluidSolver::Within(std::size_t i, Vec3 p) const {
+  const Vec3 d = p - checked_[i];
+  return culled_ && Vec3::Dot(d, d) < band_ * band_;
+}
+
+void FluidSolver::Collide(std::size_t i, std::uint32_t first) {
+  const float r = r_[i];
+  const Vec3 start = x_[i];
+  Vec3 p = p_[i];
+  // The shapes this particle may touch while it stays within the band of where it was checked;
+  // worked out again whenever a contact moves it. With the cull in use, a particle that left its
+  // band tries every shape, each behind the reach test below (which turns away whatever a bounds
+  // test of all the particles would); without it, the shapes that reach the particles' bounds.
+  const std::uint32_t maybe = culled_ ? maybe_[i] : ~0u;
+  bool close = Within(i, p);
+  float travelled = (p - start).Length();
+  auto project = [&](std::uint32_t k) __attribute__((always_inline)) {
+    const ColliderStep& c = steps_[k];
+    if (c.reach >= 0) {
+      Vec3 d = p - c.to.position;
+      float reach = c.reach + r;
+      if (Vec3::Dot(d, d) > reach * reach) return;
+    }
+    const float travel = travelled + c.sweep + c.turn * r;
+    const FluidStart from(c.fromFrame, start, travel, startSlot_[i], k);
+    Vec3 q = c.toFrame.ToLocal(p);
+    Vec3 nl;
+    if (!c.collider->Project(from, q, r, nl)) return;
+    Contact(i, k, p, q, nl);
+    p = p_[i];
+    close = Within(i, p);
+    travelled = (p - start).Length();
+  };
+  if (culled_) {
+    // In the shapes' order; while close, straight to the next shape it may touch.
+    const auto shapes = static_cast<std::uint32_t>(steps_.size());
+    for (std::uint32_t k = first; k < shapes; ++k) {
+      if (close) {
+        const std::uint32_t next = k < 32 ? maybe >> k : 0;
+        if (next == 0) break;
+        k += static_cast<std::uint32_t>(std::countr_zero(next));
+      }
+      project(k);
+    }
+  } else {
+    for (const std::uint32_t k : near_) project(k);
+  }
+}
+
+void FluidSolver::Contact(std::size_t i, std::uint32_t k, Vec3 p, Vec3 q, Vec3 nl) {
+  const ColliderStep& c = steps_[k];
+  const Vec3 at = c.toFrame.ToWorld(q);
+  const Vec3 nw = c.toFrame.Rotate(nl);
+  const Vec3 delta = at - p;
+  push_[i] += std::max(0.0f, Vec3::Dot(delta, nw));
+  moved_[i] += delta;
+  p_[i] = at;
+  n_[i] = nw;
+  mu_[i] = c.friction;
+  contact_[i] = k;
+  touch_[i] |= kTouchCollider;
+}
+
+int FluidSolver::CupLanes(std::uint32_t k, const std::uint32_t* batch, int count, float grow, F4 (&q)[3],
+                          F4 (&nl)[3]) const {
+  // The steps Collide and CheckColliders take for one particle and a cup, four particles at
+  // once: the same expressions, so the same results. Particles grown by `grow`.
+  const ColliderStep& c = steps_[k];
+  float lanes[7][4];
+  for (int l = 0; l < 4; ++l) {
+    const std::uint32_t i = batch[l < count ? l : 0];  // lanes past `count` only fill the vector
+    const Vec3 p = p_[i], start = x_[i];
+    const float column[7] = {p.x, p.y, p.z, start.x, start.y, start.z, r_[i] + grow};
+    for (int m = 0; m < 7; ++m) lanes[m][l] = column[m];
+  }
+  const F4 px = F4::Load(lanes[0]), py = F4::Load(lanes[1]), pz = F4::Load(lanes[2]);
+  const F4 sx = F4::Load(lanes[3]), sy = F4::Load(lanes[4]), sz = F4::Load(lanes[5]), r = F4::Load(lanes[6]);
+  const auto all = [](float v) { return F4::All(v); };
+  // Within reach of the cup's bounds.
+  const F4 dx = px - all(c.to.position.x), dy = py - all(c.to.position.y), dz = pz - all(c.to.position.z);
+  const F4 reach = all(c.reach) + r;
+  const int active = ~Gt(dx * dx + dy * dy + dz * dz, reach * reach).Bits() & ((1 << count) - 1);
+  if (active == 0) return 0;
+  const F4 tx = px - sx, ty = py - sy, tz = pz - sz;
+  const F4 travel = Sqrt(tx * tx + ty * ty + tz * tz) + all(grow) + all(c.sweep) + all(c.turn) * r;
+  auto local = [&](const FluidFrame& f, F4 x, F4 y, F4 z, F4 (&out)[3]) {
+    const F4 ddx = x - all(f.position.x), ddy = y - all(f.position.y), ddz = z - all(f.position.z);
+    out[0] = all(f.row[0].x) * ddx + all(f.row[1].x) * ddy + all(f.row[2].x) * ddz;
+    out[1] = all(f.row[0].y) * ddx + all(f.row[1].y) * ddy + all(f.row[2].y) * ddz;
+    out[2] = all(f.row[0].z) * ddx + all(f.row[1].z) * ddy + all(f.row[2].z) * ddz;
+  };
+  F4 f[3];
+  local(c.toFrame, px, py, pz, q);
+  local(c.fromFrame, sx, sy, sz, f);
+  // Lanes out of reach stand far above the cup, where nothing is looked at.
+  float y[4];
+  q[1].Store(y);
+  for (int l = 0; l < 4; ++l)
+    if (!((active >> l) & 1)) y[l] = 1e30f;
+  q[1] = F4::Load(y);
+  nl[0] = nl[1] = nl[2] = all(0);
+  return c.cup->Project4(q, Sqrt(f[0] * f[0] + f[2] * f[2]), f[1], r, travel, nl);
+}
+
+void FluidSolver::CollideCup(std::uint32_t k, const std::uint32_t* batch, int count) {
+  F4 q[3], nl[3];
+  const int hits = CupLanes(k, batch, count, 0, q, nl);
+  if (hits < 0) {  // some lane needs the general path
+    for (int l = 0; l < count; ++l) Collide(batch[l], 0);
+    return;
+  }
+  if (hits == 0) return;
+  // Contact's arithmetic for the four lanes.
+  const ColliderStep& c = steps_[k];
+  const FluidFrame& t = c.toFrame;
+  const auto all = [](float v) { return F4::All(v); };
+  auto rotate = [&](const F4 (&l)[3], F4 (&out)[3]) {
+    for (int m = 0; m < 3; ++m) out[m] = all(t.row[m].x) * l[0] + all(t.row[m].y) * l[1] + all(t.row[m].z) * l[2];
+  };
+  F4 at[3], nw[3];
+  rotate(q, at);
+  rotate(nl, nw);
+  at[0] = all(t.position.x) + at[0];
+  at[1] = all(t.position.y) + at[1];
+  at[2] = all(t.position.z) + at[2];
+  float p[3][4];
+  for (int l = 0; l < 4; ++l) {
+    const Vec3 v = p_[batch[l < count ? l : 0]];
+    p[0][l] = v.x;
+    p[1][l] = v.y;
+    p[2][l] = v.z;
+  }
+  const F4 dx = at[0] - F4::Load(p[0]), dy = at[1] - F4::Load(p[1]), dz = at[2] - F4::Load(p[2]);
+  float out[10][4];
+  const F4 columns[10] = {dx, dy, dz, at[0], at[1], at[2], nw[0], nw[1], nw[2], dx * nw[0] + dy * nw[1] + dz * nw[2]};
+  for (int m = 0; m < 10; ++m) columns[m].Store(out[m]);
+  for (int l = 0; l < count; ++l) {
+    if (!((hits >> l) & 1)) continue;
+    const std::uint32_t i = batch[l];
+    push_[i] += std::max(0.0f, out[9][l]);
+    moved_[i] += Vec3{out[0][l], out[1][l], out[2][l]};
+    p_[i] = {out[3][l], out[4][l], out[5][l]};
+    n_[i] = {out[6][l], out[7][l], out[8][l]};
+    mu_[i] = c.friction;
+    contact_[i] = k;
+    touch_[i] |= kTouchCollider;
+    // Pushed out of its band: the shapes after this one, as Collide would go on to.
+    if (!Within(i, p_[i])) Collide(i, k + 1);
   }
 }
 

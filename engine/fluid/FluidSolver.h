@@ -63,6 +63,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/fluid/FluidColliders.h"
+#include "engine/fluid/FluidLanes.h"
 
 namespace engine {
 
@@ -132,7 +133,21 @@ class FluidSolver {
   void SolveNeighbours();
   void NearColliders(float grow);
   void CheckColliders();
+  // Whether particle i grown by the band may touch steps_[k] (CheckColliders' inner step).
+  bool Check(std::size_t i, std::uint32_t k);
   void SolveColliders(bool onlyResting);
+  // One particle against the shapes from `first` on, in order (SolveColliders' inner loop).
+  void Collide(std::size_t i, std::uint32_t first);
+  // Up to four particles that may touch only the cup steps_[k].
+  void CollideCup(std::uint32_t k, const std::uint32_t* batch, int count);
+  // Takes the contact of particle i, at p, with steps_[k] at local q with local normal nl.
+  void Contact(std::size_t i, std::uint32_t k, Vec3 p, Vec3 q, Vec3 nl);
+  // Up to four particles (grown by `grow`) through the cup steps_[k]: the lanes that touch, with
+  // their local positions and normals, or -1 when one needs the general path.
+  int CupLanes(std::uint32_t k, const std::uint32_t* batch, int count, float grow, fluid_lanes::F4 (&q)[3],
+               fluid_lanes::F4 (&nl)[3]) const;
+  // Still within the band of where the colliders were checked for it.
+  bool Within(std::size_t i, Vec3 p) const;
   void SolveCollidersReference(bool onlyResting);
   void UpdateVelocities(float h);
   // Which emitters this frame steps; wakes the sleepers that something may disturb.

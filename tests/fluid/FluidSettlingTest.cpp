@@ -462,8 +462,8 @@ TEST(FluidStartSlot, GivesEachColliderTheStartInItsOwnFrame) {
   }
 }
 
-// The cup works out its floor and side in closed form; it must give exactly what the general
-// profile gives for the same walls, wherever the particle and its start are: inside, outside,
+// The cup works out its floor and side in closed form, alone or four particles at once; it must
+// give exactly what the general profile gives for the same walls, wherever the particle and its start are: inside, outside,
 // on either side of a wall, past the rim or the outer corner, with a short or a long travel.
 TEST(FluidCupProjection, MatchesTheGeneralProfileToTheBit) {
   struct Size {
@@ -476,7 +476,7 @@ TEST(FluidCupProjection, MatchesTheGeneralProfileToTheBit) {
                         {0.03f, 0.08f, 0.0f, {0.5f, 2, 0.5f}}};
   std::mt19937 random(7);
   auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
-  int contacts = 0;
+  int contacts = 0, quartets = 0;
   for (const Size& size : sizes) {
     engine::FluidColliderCup cup;
     cup.radius = size.radius;
@@ -499,23 +499,51 @@ TEST(FluidCupProjection, MatchesTheGeneralProfileToTheBit) {
       const float a = uniform(0, 2 * engine::kPi);
       return Vec3{s * std::cos(a), y, s * std::sin(a)};
     };
-    for (int k = 0; k < 20000; ++k) {
-      const Vec3 start = point();
-      const Vec3 p = random() % 3 == 0 ? start + Vec3{uniform(-0.01f, 0.01f), uniform(-0.01f, 0.01f), 0} : point();
-      const float r = uniform(0.002f, 0.008f), travel = random() % 2 ? uniform(0, 0.005f) : uniform(0, 0.2f);
-      Vec3 got = p, want = p, gotNormal{9, 9, 9}, wantNormal{9, 9, 9};
-      engine::FluidStart::Slot slot;
-      const bool hit = cup.Project(engine::FluidStart(frame, start, travel, slot, 0), got, r, gotNormal);
-      const bool expected = profile.Project(engine::FluidStart(frame, start, travel), want, r, wantNormal);
-      ASSERT_EQ(hit, expected) << "at " << k;
-      contacts += hit;
-      for (const auto& [a, b] : {std::pair{got, want}, std::pair{gotNormal, wantNormal}}) {
-        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "at " << k << ": (" << a.x << ", " << a.y << ", " << a.z
-                                                    << ") against (" << b.x << ", " << b.y << ", " << b.z << ")";
+    auto same = [](Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int k = 0; k < 20000; k += 4) {
+      // Four cases at a time: each through the closed form and the general profile, then the
+      // four together through the cup's four-lane form.
+      float lanes[7][4];
+      Vec3 want[4], wantNormal[4];
+      int expected = 0;
+      for (int l = 0; l < 4; ++l) {
+        const Vec3 start = point();
+        const Vec3 p =
+            random() % 3 == 0 ? start + Vec3{uniform(-0.01f, 0.01f), uniform(-0.01f, 0.01f), 0} : point();
+        const float r = uniform(0.002f, 0.008f), travel = random() % 2 ? uniform(0, 0.005f) : uniform(0, 0.2f);
+        Vec3 got = p, gotNormal{9, 9, 9};
+        want[l] = p;
+        wantNormal[l] = {9, 9, 9};
+        engine::FluidStart::Slot slot;
+        const engine::FluidStart from(frame, start, travel, slot, 0);
+        const bool hit = cup.Project(from, got, r, gotNormal);
+        const bool general = profile.Project(engine::FluidStart(frame, start, travel), want[l], r, wantNormal[l]);
+        ASSERT_EQ(hit, general) << "at " << k + l;
+        ASSERT_TRUE(same(got, want[l]) && same(gotNormal, wantNormal[l]))
+            << "at " << k + l << ": (" << got.x << ", " << got.y << ", " << got.z << ") against (" << want[l].x
+            << ", " << want[l].y << ", " << want[l].z << ")";
+        contacts += hit;
+        expected |= general << l;
+        const float column[7] = {p.x, p.y, p.z, from.Axial(), from.Local().y, r, travel};
+        for (int m = 0; m < 7; ++m) lanes[m][l] = column[m];
+      }
+      using engine::fluid_lanes::F4;
+      F4 p[3] = {F4::Load(lanes[0]), F4::Load(lanes[1]), F4::Load(lanes[2])};
+      F4 normal[3] = {F4::All(9), F4::All(9), F4::All(9)};
+      const int hits =
+          cup.Project4(p, F4::Load(lanes[3]), F4::Load(lanes[4]), F4::Load(lanes[5]), F4::Load(lanes[6]), normal);
+      if (hits < 0) continue;  // left to Project, which was checked above
+      ++quartets;
+      ASSERT_EQ(hits, expected) << "at " << k;
+      for (int l = 0; l < 4; ++l) {
+        const Vec3 got{p[0].Lane(l), p[1].Lane(l), p[2].Lane(l)};
+        const Vec3 gotNormal{normal[0].Lane(l), normal[1].Lane(l), normal[2].Lane(l)};
+        ASSERT_TRUE(same(got, want[l]) && same(gotNormal, wantNormal[l])) << "lane " << l << " at " << k;
       }
     }
   }
   EXPECT_GT(contacts, 20000);  // the table reaches the walls, not just the open space between them
+  EXPECT_GT(quartets, 5000);   // and the four-lane form takes most quartets itself
 }
 
 // --------------------------------------------------------------------------- solids

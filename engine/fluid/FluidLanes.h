@@ -1,0 +1,120 @@
+#pragma once
+// Four floats worked on at once, for the fluid's inner loops: SSE where the compiler has it, else
+// a plain loop with the very same arithmetic per lane (every operation here is exactly rounded
+// either way, and none is fused), so that both give the same liquid, and four lanes give what
+// four scalar steps of the same expressions give.
+//
+// F4 holds the values, B4 the outcome of a comparison per lane (false for a NaN, as a scalar
+// comparison is).
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#else
+#include <algorithm>
+#include <cmath>
+#endif
+
+namespace engine::fluid_lanes {
+
+#if defined(__SSE2__)
+struct B4 {
+  __m128 m;
+  friend B4 operator&(B4 a, B4 b) { return {_mm_and_ps(a.m, b.m)}; }
+  friend B4 operator|(B4 a, B4 b) { return {_mm_or_ps(a.m, b.m)}; }
+  friend B4 operator~(B4 a) { return {_mm_xor_ps(a.m, _mm_castsi128_ps(_mm_set1_epi32(-1)))}; }
+  // Bit k set where lane k holds.
+  int Bits() const { return _mm_movemask_ps(m); }
+};
+
+struct F4 {
+  __m128 v;
+  static F4 All(float a) { return {_mm_set1_ps(a)}; }
+  static F4 Load(const float* p) { return {_mm_loadu_ps(p)}; }
+  static F4 Of(float a, float b, float c, float d) { return {_mm_setr_ps(a, b, c, d)}; }
+  void Store(float* p) const { _mm_storeu_ps(p, v); }
+  friend F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
+  friend F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+  friend F4 operator-(F4 a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
+  friend F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+  friend F4 operator/(F4 a, F4 b) { return {_mm_div_ps(a.v, b.v)}; }
+  friend F4 Sqrt(F4 a) { return {_mm_sqrt_ps(a.v)}; }
+  // 1 where a < b (a <= b), else 0.
+  friend F4 Less(F4 a, F4 b) { return {_mm_and_ps(_mm_cmplt_ps(a.v, b.v), _mm_set1_ps(1.0f))}; }
+  friend F4 LessEqual(F4 a, F4 b) { return {_mm_and_ps(_mm_cmple_ps(a.v, b.v), _mm_set1_ps(1.0f))}; }
+  friend B4 Lt(F4 a, F4 b) { return {_mm_cmplt_ps(a.v, b.v)}; }
+  friend B4 Le(F4 a, F4 b) { return {_mm_cmple_ps(a.v, b.v)}; }
+  friend B4 Gt(F4 a, F4 b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
+  friend B4 Ge(F4 a, F4 b) { return {_mm_cmpge_ps(a.v, b.v)}; }
+  // a where the lane holds, else b.
+  friend F4 Select(B4 m, F4 a, F4 b) { return {_mm_or_ps(_mm_and_ps(m.m, a.v), _mm_andnot_ps(m.m, b.v))}; }
+  // Bit k set where lane k is above zero.
+  friend int Positive(F4 a) { return _mm_movemask_ps(_mm_cmpgt_ps(a.v, _mm_setzero_ps())); }
+  friend void Transpose(F4& a, F4& b, F4& c, F4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
+  float Lane(int k) const {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return f[k];
+  }
+};
+#else
+struct B4 {
+  bool v[4];
+  friend B4 operator&(B4 a, B4 b) { return {{a.v[0] && b.v[0], a.v[1] && b.v[1], a.v[2] && b.v[2], a.v[3] && b.v[3]}}; }
+  friend B4 operator|(B4 a, B4 b) { return {{a.v[0] || b.v[0], a.v[1] || b.v[1], a.v[2] || b.v[2], a.v[3] || b.v[3]}}; }
+  friend B4 operator~(B4 a) { return {{!a.v[0], !a.v[1], !a.v[2], !a.v[3]}}; }
+  int Bits() const { return (v[0] ? 1 : 0) | (v[1] ? 2 : 0) | (v[2] ? 4 : 0) | (v[3] ? 8 : 0); }
+};
+
+struct F4 {
+  float v[4];
+  template <class Op>
+  static F4 Map(F4 a, F4 b, Op op) {
+    F4 r;
+    for (int k = 0; k < 4; ++k) r.v[k] = op(a.v[k], b.v[k]);
+    return r;
+  }
+  template <class Op>
+  static B4 Test(F4 a, F4 b, Op op) {
+    B4 r;
+    for (int k = 0; k < 4; ++k) r.v[k] = op(a.v[k], b.v[k]);
+    return r;
+  }
+  static F4 All(float a) { return {{a, a, a, a}}; }
+  static F4 Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+  static F4 Of(float a, float b, float c, float d) { return {{a, b, c, d}}; }
+  void Store(float* p) const { std::copy(v, v + 4, p); }
+  friend F4 operator+(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x + y; }); }
+  friend F4 operator-(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x - y; }); }
+  friend F4 operator-(F4 a) { return Map(a, a, [](float x, float) { return -x; }); }
+  friend F4 operator*(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x * y; }); }
+  friend F4 operator/(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x / y; }); }
+  friend F4 Sqrt(F4 a) { return Map(a, a, [](float x, float) { return std::sqrt(x); }); }
+  friend F4 Less(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x < y ? 1.0f : 0.0f; }); }
+  friend F4 LessEqual(F4 a, F4 b) { return Map(a, b, [](float x, float y) { return x <= y ? 1.0f : 0.0f; }); }
+  friend B4 Lt(F4 a, F4 b) { return Test(a, b, [](float x, float y) { return x < y; }); }
+  friend B4 Le(F4 a, F4 b) { return Test(a, b, [](float x, float y) { return x <= y; }); }
+  friend B4 Gt(F4 a, F4 b) { return Test(a, b, [](float x, float y) { return x > y; }); }
+  friend B4 Ge(F4 a, F4 b) { return Test(a, b, [](float x, float y) { return x >= y; }); }
+  friend F4 Select(B4 m, F4 a, F4 b) {
+    F4 r;
+    for (int k = 0; k < 4; ++k) r.v[k] = m.v[k] ? a.v[k] : b.v[k];
+    return r;
+  }
+  friend int Positive(F4 a) {
+    int bits = 0;
+    for (int k = 0; k < 4; ++k) bits |= (a.v[k] > 0 ? 1 : 0) << k;
+    return bits;
+  }
+  friend void Transpose(F4& a, F4& b, F4& c, F4& d) {
+    F4 m[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 4; ++k) (i == 0 ? a : i == 1 ? b : i == 2 ? c : d).v[k] = m[k].v[i];
+  }
+  float Lane(int k) const { return v[k]; }
+};
+#endif
+
+// The lanes' sum, always in the same order.
+inline float Sum(F4 a) { return (a.Lane(0) + a.Lane(1)) + (a.Lane(2) + a.Lane(3)); }
+
+}  // namespace engine::fluid_lanes
