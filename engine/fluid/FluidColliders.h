@@ -113,6 +113,11 @@ class FluidCollider : public Behaviour {
   // the start of the step; thin walls use it to tell the side. Returns true on contact, with the
   // local outward normal at the contact.
   virtual bool Project(const FluidStart& from, Vec3& p, float r, Vec3& normal) const = 0;
+  // The same projection by the shape's first, general form, for the solver's reference path
+  // (a shape with a faster form of its own sets it aside here); the same results as Project.
+  virtual bool ProjectAsFirstWritten(const FluidStart& from, Vec3& p, float r, Vec3& normal) const {
+    return Project(from, p, r, normal);
+  }
   // Radius around the local origin that holds the whole shape; negative when unbounded.
   virtual float Reach() const = 0;
   // Takes this frame's scale into the shape's sizes; false when the shape has no valid size.
@@ -272,6 +277,9 @@ class FluidColliderCup : public FluidShellCollider {
   // the outer corner, a push across the axis, a cup too small or squashed for the closed form).
   int Project4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0, fluid_lanes::F4 r,
                fluid_lanes::F4 travel, fluid_lanes::F4 (&normal)[3]) const;
+  bool ProjectAsFirstWritten(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override {
+    return shell_.Project(from, p, r, normal);
+  }
 
   // Whether a world point lies in the cup's inner volume (inside the wall's inner face, above
   // the base's inner face, below the rim), as the transform stands now.

@@ -1006,7 +1006,7 @@ void FluidSolver::SolveCollidersReference(bool onlyResting) {
       const FluidStart from(c.from, x_[i], travel);
       Vec3 q = c.to.ToLocal(p_[i]);
       Vec3 nl;
-      if (!c.collider->Project(from, q, r, nl)) continue;
+      if (!c.collider->ProjectAsFirstWritten(from, q, r, nl)) continue;
       const Vec3 at = c.to.ToWorld(q);
       const Vec3 nw = c.to.rotation * nl;
       const Vec3 delta = at - p_[i];

@@ -46,9 +46,13 @@
 // down in one pass, but the corrections land in another order than one pair after the other: the
 // liquid settles the same within a fraction of a radius, not to the bit.
 //
+// A particle that may touch one cup and nothing else (most of a bottle's liquid) goes through
+// it four at a time, in SIMD lanes with the very arithmetic of one at a time, and so does the
+// once-a-substep check of a cup's particles: the same liquid to the bit.
+//
 // `referencePath` switches all of this off (quaternion poses per contact, every collider against
-// every particle, pairs one after the other, no sleeping): the step as it was first written,
-// kept so that benchmarks and tests can compare the two.
+// every particle through its general form, pairs one after the other, no sleeping): the step as
+// it was first written, kept so that benchmarks and tests can compare the two.
 //
 // Everything is deterministic: the same scene and the same deltas give the same particles.
 // The scratch arrays grow to the registered emitters' capacities when they register, so a
