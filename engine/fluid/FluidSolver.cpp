@@ -415,13 +415,17 @@ void FluidSolver::BuildGrid() {
   nx_ = static_cast<std::int32_t>(along(hi.x - lo.x));
   ny_ = static_cast<std::int32_t>(along(hi.y - lo.y));
   nz_ = static_cast<std::int32_t>(along(hi.z - lo.z));
-  const std::size_t cells =
-      static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) * static_cast<std::size_t>(nz_);
+  // The cells are laid out with an empty border (a column either side in x, a row either side
+  // in z, a layer on top), so the rows the pair search reads next to a cell always exist.
+  rowStride_ = nx_ + 2;
+  layerStride_ = (nz_ + 2) * rowStride_;
+  const std::size_t cells = static_cast<std::size_t>(layerStride_) * static_cast<std::size_t>(ny_ + 1);
+  GrowTo(cellStart_, cells + 1);  // grows only for a wider spread than any before
   std::uint32_t* start = cellStart_.data();
   std::fill_n(start, cells + 1, 0u);
   for (std::size_t i = 0; i < n; ++i) {
     Locate(i);
-    key_[i] = static_cast<std::uint32_t>((cy_[i] * nz_ + cz_[i]) * nx_ + cx_[i]);
+    key_[i] = static_cast<std::uint32_t>(Cell(cx_[i], cy_[i], cz_[i]));
     ++start[key_[i]];
   }
   // Counting sort by cell, layer by layer from the bottom, keeping the current order inside a
@@ -476,7 +480,7 @@ void FluidSolver::FindPairs() {
     for (const auto& row : kRows) {
       const std::int32_t ry = y + row[0], rz = z + row[1];
       if (ry >= ny_ || rz < 0 || rz >= nz_) continue;
-      const std::int32_t base = (ry * nz_ + rz) * nx_;
+      const std::int32_t base = Cell(0, ry, rz);
       std::uint32_t j = (row[0] == 0 && row[1] == 0) ? i + 1 : start[base + x0];
       const std::uint32_t end = start[base + x1 + 1];
       if (j >= end) continue;
@@ -594,22 +598,21 @@ void FluidSolver::FindNeighbours() {
   // The same rows as FindPairs, but each particle's later neighbours are listed together after
   // nbrStart_[i], padded with the ghost to a multiple of four, so that the solve takes four of
   // them at a time from one position of the particle. Candidates are tested four at a time.
-  constexpr int kRows[5][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+  // Each row as the step from a cell to the row's middle cell; the grid's empty border stands
+  // in for rows and columns past its edges.
+  const std::int32_t rows[5] = {0, rowStride_, layerStride_ - rowStride_, layerStride_, layerStride_ + rowStride_};
   std::uint32_t* first = nbrStart_.data();
   std::size_t out = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     first[i] = static_cast<std::uint32_t>(out);
-    const std::int32_t x = cx[i], y = cy[i], z = cz[i];
-    const std::int32_t x0 = std::max(x - 1, 0), x1 = std::min(x + 1, nx_ - 1);
+    const std::int32_t cell = Cell(cx[i], cy[i], cz[i]);
     const F4 px = F4::All(q[4 * i]), py = F4::All(q[4 * i + 1]), pz = F4::All(q[4 * i + 2]);
     const F4 ri = F4::All(q[4 * i + 3] + margin_);
     const std::uint8_t si = stream[i];
-    for (const auto& row : kRows) {
-      const std::int32_t ry = y + row[0], rz = z + row[1];
-      if (ry >= ny_ || rz < 0 || rz >= nz_) continue;
-      const std::int32_t base = (ry * nz_ + rz) * nx_;
-      std::uint32_t j = (row[0] == 0 && row[1] == 0) ? i + 1 : start[base + x0];
-      const std::uint32_t end = start[base + x1 + 1];
+    for (const std::int32_t row : rows) {
+      const std::int32_t middle = cell + row;
+      std::uint32_t j = row == 0 ? i + 1 : start[middle - 1];
+      const std::uint32_t end = start[middle + 2];
       if (j >= end) continue;
       if (nbr_.size() < out + (end - j) + 8) nbr_.resize(2 * (out + (end - j) + 8));
       std::uint32_t* dst = nbr_.data();
@@ -714,10 +717,9 @@ void FluidSolver::SolveNeighbours() {
     qi[2] += Sum(sz);
     if constexpr (kMark) touch[i] |= static_cast<std::uint8_t>(mark != 0 ? kTouchParticle : 0);
   };
-  const std::int32_t layer = nz_ * nx_, half = (nz_ / 2) * nx_;
   for (std::int32_t y = 0; y < ny_; ++y) {
-    std::uint32_t a = start[y * layer], b = start[y * layer + half];
-    const std::uint32_t aEnd = b, bEnd = start[(y + 1) * layer];
+    std::uint32_t a = start[Cell(-1, y, -1)], b = start[Cell(-1, y, nz_ / 2)];
+    const std::uint32_t aEnd = b, bEnd = start[Cell(-1, y + 1, -1)];
     for (; a < aEnd && b < bEnd; ++a, ++b) {
       solve(a);
       solve(b);

@@ -212,6 +212,11 @@ class FluidSolver {
   } slept_;
   Vec3 lo_{};
   std::int32_t nx_ = 0, ny_ = 0, nz_ = 0;
+  std::int32_t rowStride_ = 0, layerStride_ = 0;  // of the bordered grid (BuildGrid)
+  // Index of cell (x, y, z) of the bordered grid: x and z from -1, y from 0.
+  std::int32_t Cell(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return y * layerStride_ + (z + 1) * rowStride_ + (x + 1);
+  }
   float cell_ = 0, invCell_ = 0, margin_ = 0, rmax_ = 0;
   std::size_t count_ = 0;
   float h_ = 0;
