@@ -472,6 +472,18 @@ bool FluidColliderCup::Project(const FluidStart& from, Vec3& p, float r, Vec3& n
 
 int FluidColliderCup::Project4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0,
                                fluid_lanes::F4 r, fluid_lanes::F4 travel, fluid_lanes::F4 (&normal)[3]) const {
+  return Lanes<true>(p, s0, y0, r, travel, normal);
+}
+
+int FluidColliderCup::Touches4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0,
+                               fluid_lanes::F4 r, fluid_lanes::F4 travel) const {
+  fluid_lanes::F4 normal[3];
+  return Lanes<false>(p, s0, y0, r, travel, normal);
+}
+
+template <bool kMove>
+int FluidColliderCup::Lanes(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0, fluid_lanes::F4 r,
+                            fluid_lanes::F4 travel, fluid_lanes::F4 (&normal)[3]) const {
   using fluid_lanes::B4;
   using fluid_lanes::F4;
   if (!upright_) return -1;
@@ -511,7 +523,7 @@ int FluidColliderCup::Project4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, flui
   if ((sideHit & Lt(s, zero)).Bits() != 0) return -1;
   const B4 hit = floorHit | sideHit;
   const int bits = hit.Bits();
-  if (bits == 0) return 0;
+  if (!kMove || bits == 0) return bits;
   const B4 off = Gt(axial, F4::All(1e-9f));
   const F4 ex = Select(off, p[0] / axial, one), ez = Select(off, p[2] / axial, zero);
   p[0] = Select(hit, ex * s, p[0]);

@@ -277,6 +277,9 @@ class FluidColliderCup : public FluidShellCollider {
   // the outer corner, a push across the axis, a cup too small or squashed for the closed form).
   int Project4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0, fluid_lanes::F4 r,
                fluid_lanes::F4 travel, fluid_lanes::F4 (&normal)[3]) const;
+  // Project4's answer alone (which lanes touch, or -1), leaving `p` as it was.
+  int Touches4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0, fluid_lanes::F4 r,
+               fluid_lanes::F4 travel) const;
   bool ProjectAsFirstWritten(const FluidStart& from, Vec3& p, float r, Vec3& normal) const override {
     return shell_.Project(from, p, r, normal);
   }
@@ -291,6 +294,9 @@ class FluidColliderCup : public FluidShellCollider {
  private:
   // The floor runs along (1, 0) and the side along (0, 1) exactly, so the closed form applies;
   // a degenerate size leaves it to the general profile.
+  template <bool kMove>
+  int Lanes(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0, fluid_lanes::F4 r,
+            fluid_lanes::F4 travel, fluid_lanes::F4 (&normal)[3]) const;
   bool upright_ = false;
   float r_ = 0, h_ = 0;  // this step's radius and height
 };

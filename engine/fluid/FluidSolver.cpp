@@ -770,7 +770,7 @@ void FluidSolver::CheckColliders() {
         const std::uint32_t batch[4] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1),
                                         static_cast<std::uint32_t>(i + 2), static_cast<std::uint32_t>(i + 3)};
         F4 q[3], nl[3];
-        const int hits = CupLanes(k, batch, 4, band_, q, nl);
+        const int hits = CupLanes(k, batch, 4, band_, q, nl, false);
         for (int l = 0; l < 4; ++l)
           if (hits < 0 ? Check(i + l, k) : (hits >> l) & 1) maybe_[i + l] |= 1u << k;
       }
@@ -904,7 +904,7 @@ void FluidSolver::Contact(std::size_t i, std::uint32_t k, Vec3 p, Vec3 q, Vec3 n
 }
 
 int FluidSolver::CupLanes(std::uint32_t k, const std::uint32_t* batch, int count, float grow, F4 (&q)[3],
-                          F4 (&nl)[3]) const {
+                          F4 (&nl)[3], bool move) const {
   // The steps Collide and CheckColliders take for one particle and a cup, four particles at
   // once: the same expressions, so the same results. Particles grown by `grow`.
   const ColliderStep& c = steps_[k];
@@ -940,13 +940,15 @@ int FluidSolver::CupLanes(std::uint32_t k, const std::uint32_t* batch, int count
   for (int l = 0; l < 4; ++l)
     if (!((active >> l) & 1)) y[l] = 1e30f;
   q[1] = F4::Load(y);
+  const F4 s0 = Sqrt(f[0] * f[0] + f[2] * f[2]);
+  if (!move) return c.cup->Touches4(q, s0, f[1], r, travel);
   nl[0] = nl[1] = nl[2] = all(0);
-  return c.cup->Project4(q, Sqrt(f[0] * f[0] + f[2] * f[2]), f[1], r, travel, nl);
+  return c.cup->Project4(q, s0, f[1], r, travel, nl);
 }
 
 void FluidSolver::CollideCup(std::uint32_t k, const std::uint32_t* batch, int count) {
   F4 q[3], nl[3];
-  const int hits = CupLanes(k, batch, count, 0, q, nl);
+  const int hits = CupLanes(k, batch, count, 0, q, nl, true);
   if (hits < 0) {  // some lane needs the general path
     for (int l = 0; l < count; ++l) Collide(batch[l], 0);
     return;

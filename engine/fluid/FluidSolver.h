@@ -147,9 +147,9 @@ class FluidSolver {
   // Takes the contact of particle i, at p, with steps_[k] at local q with local normal nl.
   void Contact(std::size_t i, std::uint32_t k, Vec3 p, Vec3 q, Vec3 nl);
   // Up to four particles (grown by `grow`) through the cup steps_[k]: the lanes that touch, with
-  // their local positions and normals, or -1 when one needs the general path.
+  // (when `move`) their local positions and normals, or -1 when one needs the general path.
   int CupLanes(std::uint32_t k, const std::uint32_t* batch, int count, float grow, fluid_lanes::F4 (&q)[3],
-               fluid_lanes::F4 (&nl)[3]) const;
+               fluid_lanes::F4 (&nl)[3], bool move) const;
   // Still within the band of where the colliders were checked for it.
   bool Within(std::size_t i, Vec3 p) const;
   void SolveCollidersReference(bool onlyResting);

@@ -530,8 +530,12 @@ TEST(FluidCupProjection, MatchesTheGeneralProfileToTheBit) {
       using engine::fluid_lanes::F4;
       F4 p[3] = {F4::Load(lanes[0]), F4::Load(lanes[1]), F4::Load(lanes[2])};
       F4 normal[3] = {F4::All(9), F4::All(9), F4::All(9)};
+      F4 unmoved[3] = {p[0], p[1], p[2]};
+      const int touches = cup.Touches4(unmoved, F4::Load(lanes[3]), F4::Load(lanes[4]), F4::Load(lanes[5]),
+                                       F4::Load(lanes[6]));
       const int hits =
           cup.Project4(p, F4::Load(lanes[3]), F4::Load(lanes[4]), F4::Load(lanes[5]), F4::Load(lanes[6]), normal);
+      ASSERT_EQ(touches, hits) << "at " << k;
       if (hits < 0) continue;  // left to Project, which was checked above
       ++quartets;
       ASSERT_EQ(hits, expected) << "at " << k;
