@@ -24,6 +24,11 @@ struct B4 {
   friend B4 operator~(B4 a) { return {_mm_xor_ps(a.m, _mm_castsi128_ps(_mm_set1_epi32(-1)))}; }
   // Bit k set where lane k holds.
   int Bits() const { return _mm_movemask_ps(m); }
+  // Lane k holds where bit k is set.
+  static B4 FromBits(int bits) {
+    const __m128i lane = _mm_setr_epi32(1, 2, 4, 8);
+    return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), lane), lane))};
+  }
 };
 
 struct F4 {
@@ -63,6 +68,7 @@ struct B4 {
   friend B4 operator|(B4 a, B4 b) { return {{a.v[0] || b.v[0], a.v[1] || b.v[1], a.v[2] || b.v[2], a.v[3] || b.v[3]}}; }
   friend B4 operator~(B4 a) { return {{!a.v[0], !a.v[1], !a.v[2], !a.v[3]}}; }
   int Bits() const { return (v[0] ? 1 : 0) | (v[1] ? 2 : 0) | (v[2] ? 4 : 0) | (v[3] ? 8 : 0); }
+  static B4 FromBits(int bits) { return {{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0}}; }
 };
 
 struct F4 {

@@ -908,15 +908,16 @@ int FluidSolver::CupLanes(std::uint32_t k, const std::uint32_t* batch, int count
   // The steps Collide and CheckColliders take for one particle and a cup, four particles at
   // once: the same expressions, so the same results. Particles grown by `grow`.
   const ColliderStep& c = steps_[k];
-  float lanes[7][4];
-  for (int l = 0; l < 4; ++l) {
-    const std::uint32_t i = batch[l < count ? l : 0];  // lanes past `count` only fill the vector
-    const Vec3 p = p_[i], start = x_[i];
-    const float column[7] = {p.x, p.y, p.z, start.x, start.y, start.z, r_[i] + grow};
-    for (int m = 0; m < 7; ++m) lanes[m][l] = column[m];
-  }
-  const F4 px = F4::Load(lanes[0]), py = F4::Load(lanes[1]), pz = F4::Load(lanes[2]);
-  const F4 sx = F4::Load(lanes[3]), sy = F4::Load(lanes[4]), sz = F4::Load(lanes[5]), r = F4::Load(lanes[6]);
+  // Lanes past `count` only fill the vector.
+  const std::uint32_t i0 = batch[0], i1 = batch[count > 1 ? 1 : 0], i2 = batch[count > 2 ? 2 : 0],
+                      i3 = batch[count > 3 ? 3 : 0];
+  const Vec3 *p0 = &p_[i0], *p1 = &p_[i1], *p2 = &p_[i2], *p3 = &p_[i3];
+  const Vec3 *x0 = &x_[i0], *x1 = &x_[i1], *x2 = &x_[i2], *x3 = &x_[i3];
+  const F4 px = F4::Of(p0->x, p1->x, p2->x, p3->x), py = F4::Of(p0->y, p1->y, p2->y, p3->y),
+           pz = F4::Of(p0->z, p1->z, p2->z, p3->z);
+  const F4 sx = F4::Of(x0->x, x1->x, x2->x, x3->x), sy = F4::Of(x0->y, x1->y, x2->y, x3->y),
+           sz = F4::Of(x0->z, x1->z, x2->z, x3->z);
+  const F4 r = F4::Of(r_[i0], r_[i1], r_[i2], r_[i3]) + F4::All(grow);
   const auto all = [](float v) { return F4::All(v); };
   // Within reach of the cup's bounds.
   const F4 dx = px - all(c.to.position.x), dy = py - all(c.to.position.y), dz = pz - all(c.to.position.z);
@@ -935,11 +936,7 @@ int FluidSolver::CupLanes(std::uint32_t k, const std::uint32_t* batch, int count
   local(c.toFrame, px, py, pz, q);
   local(c.fromFrame, sx, sy, sz, f);
   // Lanes out of reach stand far above the cup, where nothing is looked at.
-  float y[4];
-  q[1].Store(y);
-  for (int l = 0; l < 4; ++l)
-    if (!((active >> l) & 1)) y[l] = 1e30f;
-  q[1] = F4::Load(y);
+  q[1] = Select(fluid_lanes::B4::FromBits(active), q[1], all(1e30f));
   const F4 s0 = Sqrt(f[0] * f[0] + f[2] * f[2]);
   if (!move) return c.cup->Touches4(q, s0, f[1], r, travel);
   nl[0] = nl[1] = nl[2] = all(0);
@@ -967,14 +964,10 @@ void FluidSolver::CollideCup(std::uint32_t k, const std::uint32_t* batch, int co
   at[0] = all(t.position.x) + at[0];
   at[1] = all(t.position.y) + at[1];
   at[2] = all(t.position.z) + at[2];
-  float p[3][4];
-  for (int l = 0; l < 4; ++l) {
-    const Vec3 v = p_[batch[l < count ? l : 0]];
-    p[0][l] = v.x;
-    p[1][l] = v.y;
-    p[2][l] = v.z;
-  }
-  const F4 dx = at[0] - F4::Load(p[0]), dy = at[1] - F4::Load(p[1]), dz = at[2] - F4::Load(p[2]);
+  const Vec3 *p0 = &p_[batch[0]], *p1 = &p_[batch[count > 1 ? 1 : 0]], *p2 = &p_[batch[count > 2 ? 2 : 0]],
+             *p3 = &p_[batch[count > 3 ? 3 : 0]];
+  const F4 dx = at[0] - F4::Of(p0->x, p1->x, p2->x, p3->x), dy = at[1] - F4::Of(p0->y, p1->y, p2->y, p3->y),
+           dz = at[2] - F4::Of(p0->z, p1->z, p2->z, p3->z);
   float out[10][4];
   const F4 columns[10] = {dx, dy, dz, at[0], at[1], at[2], nw[0], nw[1], nw[2], dx * nw[0] + dy * nw[1] + dz * nw[2]};
   for (int m = 0; m < 10; ++m) columns[m].Store(out[m]);
