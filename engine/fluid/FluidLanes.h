@@ -120,7 +120,14 @@ struct F4 {
 };
 #endif
 
-// The lanes' sum, always in the same order.
+// The lanes' sum, always in the same order: (0 + 1) + (2 + 3).
+#if defined(__SSE2__)
+inline float Sum(F4 a) {
+  const __m128 pairs = _mm_add_ps(a.v, _mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 3, 0, 1)));  // 0+1, 1+0, 2+3, 3+2
+  return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
+}
+#else
 inline float Sum(F4 a) { return (a.Lane(0) + a.Lane(1)) + (a.Lane(2) + a.Lane(3)); }
+#endif
 
 }  // namespace engine::fluid_lanes

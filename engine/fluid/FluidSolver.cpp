@@ -712,9 +712,9 @@ void FluidSolver::SolveNeighbours() {
         touch[nb[k + 3]] |= static_cast<std::uint8_t>((bits >> 3) & 1);
       }
     }
-    qi[0] += Sum(sx);
-    qi[1] += Sum(sy);
-    qi[2] += Sum(sz);
+    // One store of the whole particle: a later neighbour loads it whole, which a store of each
+    // coordinate would hold up.
+    F4::Of(qi[0] + Sum(sx), qi[1] + Sum(sy), qi[2] + Sum(sz), qi[3]).Store(qi);
     if constexpr (kMark) touch[i] |= static_cast<std::uint8_t>(mark != 0 ? kTouchParticle : 0);
   };
   for (std::int32_t y = 0; y < ny_; ++y) {
@@ -1209,9 +1209,7 @@ void FluidSolver::UpdateVelocities(float h) {
         vz.Store(w + 4 * j2);
         vw.Store(w + 4 * j3);
       }
-      wi[0] += Sum(sx);
-      wi[1] += Sum(sy);
-      wi[2] += Sum(sz);
+      F4::Of(wi[0] + Sum(sx), wi[1] + Sum(sy), wi[2] + Sum(sz), wi[3]).Store(wi);
     }
     for (std::size_t i = 0; i < n; ++i) v_[i] = {w[4 * i], w[4 * i + 1], w[4 * i + 2]};
   }
