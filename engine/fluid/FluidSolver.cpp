@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Services.h"
@@ -68,7 +69,10 @@ struct FluidSolver::ColliderStep {
   float turn;   // the angle it turns through, in radians
   FluidFrame fromFrame, toFrame;  // from and to as matrices
   bool still;                     // from and to are the same pose
-  const FluidColliderCup* cup;    // the collider when it is a cup, which takes four particles at once
+  // The collider when it is a cup (not a shape derived from one), which takes four particles at
+  // once; whether it is a plane, checked four at a time.
+  const FluidColliderCup* cup;
+  bool plane;
 };
 
 FluidSolver::FluidSolver(World& world) : world_(world) {}
@@ -199,7 +203,8 @@ void FluidSolver::Step(double dt) {
     if (!c.usable_) continue;
     float mu = std::isfinite(c.friction) ? std::max(0.0f, c.friction) : 0.0f;
     steps_.push_back({&c, c.last_, c.now_, c.Reach(), mu, 0, 0, {}, {}, false,
-                      dynamic_cast<const FluidColliderCup*>(&c)});
+                      typeid(c) == typeid(FluidColliderCup) ? static_cast<const FluidColliderCup*>(&c) : nullptr,
+                      typeid(c) == typeid(FluidColliderPlane)});
   }
 
   all_.resize(steps_.size());
@@ -765,7 +770,19 @@ void FluidSolver::CheckColliders() {
   std::fill_n(maybe_.begin(), n, 0u);
   for (const std::uint32_t k : near_) {
     std::size_t i = 0;
-    if (steps_[k].cup) {
+    if (steps_[k].plane) {
+      // FluidColliderPlane::Project's test (below its surface, by its local height), four at a time.
+      const FluidFrame& f = steps_[k].toFrame;
+      const F4 ox = F4::All(f.position.x), oy = F4::All(f.position.y), oz = F4::All(f.position.z);
+      const F4 ux = F4::All(f.row[0].y), uy = F4::All(f.row[1].y), uz = F4::All(f.row[2].y), band = F4::All(band_);
+      for (; i + 4 <= n; i += 4) {
+        const Vec3 *a = &p_[i], *b = &p_[i + 1], *c = &p_[i + 2], *d = &p_[i + 3];
+        const F4 y = ux * (F4::Of(a->x, b->x, c->x, d->x) - ox) + uy * (F4::Of(a->y, b->y, c->y, d->y) - oy) +
+                     uz * (F4::Of(a->z, b->z, c->z, d->z) - oz);
+        const int below = (~Ge(y, F4::Load(&r_[i]) + band)).Bits();
+        for (int l = 0; l < 4; ++l) maybe_[i + l] |= static_cast<std::uint32_t>((below >> l) & 1) << k;
+      }
+    } else if (steps_[k].cup) {
       for (; i + 4 <= n; i += 4) {
         const std::uint32_t batch[4] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1),
                                         static_cast<std::uint32_t>(i + 2), static_cast<std::uint32_t>(i + 3)};
