@@ -455,7 +455,7 @@ void FluidSolver::BuildGrid() {
   Permute(cz_, tmpI32_, order_, n);
 }
 
-void FluidSolver::Locate(std::size_t i) {
+inline void FluidSolver::Locate(std::size_t i) {
   const Vec3 q = (p_[i] - lo_) * invCell_;
   cx_[i] = static_cast<std::int32_t>(std::clamp(q.x, 0.0f, static_cast<float>(nx_ - 1)));
   cy_[i] = static_cast<std::int32_t>(std::clamp(q.y, 0.0f, static_cast<float>(ny_ - 1)));
@@ -836,7 +836,7 @@ void FluidSolver::SolveColliders(bool onlyResting) {
     const std::uint32_t maybe = culled_ ? maybe_[i] : ~0u;
     const bool close = Within(i, p_[i]);
     if (close && maybe == 0) continue;
-    if (close && std::has_single_bit(maybe)) {
+    if (close && (maybe & (maybe - 1)) == 0) {  // one shape (maybe is not 0 here)
       const auto k = static_cast<std::uint32_t>(std::countr_zero(maybe));
       if (steps_[k].cup) {
         if (batched > 0 && k != batchShape) {
