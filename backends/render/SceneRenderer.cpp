@@ -274,20 +274,30 @@ struct SceneRenderer::Impl {
       casters.push_back({b, transparentItem});
   }
 
-  // Figure and face parts, lit with a strong rim, all drawn as one batch: each part's mesh is
-  // moved into place on the CPU with its colour on every vertex (a figure is a hundred small
-  // parts, and a draw each costs a software rasteriser far more than the vertices do).
+  // Figure and face parts, lit with a strong rim, drawn in as few batches as fit: each part's
+  // mesh is moved into place on the CPU with its colour on every vertex (a figure is a hundred
+  // small parts, and a draw each costs a software rasteriser far more than the vertices do).
+  // The parts are gathered while the scene is walked and turned into vertices when drawn, at most
+  // kFigureBatchVertices at a time, so that the buffers stay the size of one batch however many
+  // figures a moment shows (built whole, the proposal's three figures grew them to 13 MB, which
+  // were kept from then on).
   struct BatchVertex {
     Vec3 position, normal;
     engine::Vec2 uv;
     Color color;
   };
+  struct BatchPart {
+    const MeshData* mesh;
+    Mat4 world;
+    Color color;
+  };
+  static constexpr auto kBatchVertices = static_cast<std::size_t>(kFigureBatchVertices);
+  std::vector<BatchPart> batchParts;
   std::vector<BatchVertex> batchVertices;
   MeshShape partShape;  // a part's shape at unit size, kept between parts and frames
   std::vector<std::uint32_t> batchIndices;
   GLuint batchVao = 0, batchVbo = 0, batchIbo = 0;
   std::size_t batchVertexCapacity = 0, batchIndexCapacity = 0;
-  int batchParts = 0;
 
   void AddParts(const std::vector<Part>& parts) {
     for (const Part& p : parts) {
@@ -318,18 +328,16 @@ struct SceneRenderer::Impl {
         ++stats.culled;
         continue;
       }
-      const Mat4 normalMat = world.NormalMatrix();
-      const auto first = static_cast<std::uint32_t>(batchVertices.size());
-      for (const Vertex& v : gm.cpu->vertices)
-        batchVertices.push_back(
-            {world.TransformPoint(v.position), normalMat.TransformDirection(v.normal), v.uv, p.color});
-      for (std::uint32_t i : gm.cpu->indices) batchIndices.push_back(first + i);
-      ++batchParts;
+      // The cache keeps the mesh until the frame ends, after the batch is drawn.
+      batchParts.push_back({gm.cpu.get(), world, p.color});
     }
   }
 
+  // Draws the gathered parts, a batch each time the next part would take the vertices past
+  // kBatchVertices (a part larger than that is drawn on its own). The vertices are the same, in
+  // the same order, as one batch of all of them would have.
   void DrawBatch() {
-    if (batchIndices.empty()) return;
+    if (batchParts.empty()) return;
     if (!batchVao) {
       glGenVertexArrays(1, &batchVao);
       glGenBuffers(1, &batchVbo);
@@ -349,20 +357,6 @@ struct SceneRenderer::Impl {
     }
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
-    if (batchVertices.size() > batchVertexCapacity) {
-      batchVertexCapacity = std::max(batchVertices.size(), batchVertexCapacity * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertexCapacity * sizeof(BatchVertex)), nullptr,
-                   GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(BatchVertex)),
-                    batchVertices.data());
-    if (batchIndices.size() > batchIndexCapacity) {
-      batchIndexCapacity = std::max(batchIndices.size(), batchIndexCapacity * 2);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndexCapacity * sizeof(std::uint32_t)),
-                   nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(batchIndices.size() * sizeof(std::uint32_t)),
-                    batchIndices.data());
     const Mat4 I = Mat4::Identity();
     glUniformMatrix4fv(mesh.Uniform("uModel"), 1, GL_FALSE, I.m.data());
     glUniformMatrix4fv(mesh.Uniform("uNormalMat"), 1, GL_FALSE, I.m.data());
@@ -372,8 +366,50 @@ struct SceneRenderer::Impl {
     glBindTexture(GL_TEXTURE_2D, textures.White());
     // Closed parts face outwards; the open ones (collars, cuffs) show both sides.
     glDisable(GL_CULL_FACE);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndices.size()), GL_UNSIGNED_INT, nullptr);
+    bool first = true;
+    for (const BatchPart& part : batchParts) {
+      if (!batchVertices.empty() && batchVertices.size() + part.mesh->vertices.size() > kBatchVertices) {
+        DrawBatchVertices(first);
+        first = false;
+      }
+      const Mat4 normalMat = part.world.NormalMatrix();
+      const auto base = static_cast<std::uint32_t>(batchVertices.size());
+      for (const Vertex& v : part.mesh->vertices)
+        batchVertices.push_back(
+            {part.world.TransformPoint(v.position), normalMat.TransformDirection(v.normal), v.uv, part.color});
+      for (std::uint32_t i : part.mesh->indices) batchIndices.push_back(base + i);
+    }
+    DrawBatchVertices(first);
     glBindVertexArray(0);
+  }
+
+  // Uploads and draws the vertices built so far, then empties them. The frame's first batch
+  // writes over the buffers' last contents; a later one gives them new storage first, so that
+  // the driver need not wait for the batch before it to be drawn.
+  void DrawBatchVertices(bool firstOfFrame) {
+    if (batchIndices.empty()) {
+      batchVertices.clear();
+      return;
+    }
+    if (batchVertices.size() > batchVertexCapacity || !firstOfFrame) {
+      batchVertexCapacity = std::max(batchVertices.size(), std::min(batchVertexCapacity * 2, kBatchVertices));
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertexCapacity * sizeof(BatchVertex)), nullptr,
+                   GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(BatchVertex)),
+                    batchVertices.data());
+    if (batchIndices.size() > batchIndexCapacity || !firstOfFrame) {
+      batchIndexCapacity = std::max(batchIndices.size(), std::min(batchIndexCapacity * 2, 2 * kBatchVertices));
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndexCapacity * sizeof(std::uint32_t)),
+                   nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(batchIndices.size() * sizeof(std::uint32_t)),
+                    batchIndices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats.batchDraws;
+    stats.batchVertices += static_cast<int>(batchVertices.size());
+    batchVertices.clear();
+    batchIndices.clear();
   }
 
   // What figures and faces are built into, kept so that their buffers are reused.
@@ -826,9 +862,7 @@ struct SceneRenderer::Impl {
     vessels.clear();
     liquidRadius = 0;
     batches.clear();
-    batchVertices.clear();
-    batchIndices.clear();
-    batchParts = 0;
+    batchParts.clear();
     if (checkGlErrors) TakeGlError();
 
     engine::Screen::Of(w).SetSize(fbW, fbH);
@@ -944,7 +978,7 @@ struct SceneRenderer::Impl {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
 
-    stats.opaque = static_cast<int>(opaque.size()) + batchParts;
+    stats.opaque = static_cast<int>(opaque.size() + batchParts.size());
     stats.transparent = static_cast<int>(transparent.size());
     stats.particles = static_cast<int>(particles.size());
     stats.fluid = static_cast<int>(liquidVelocities.size());
@@ -952,6 +986,7 @@ struct SceneRenderer::Impl {
     stats.shadows = static_cast<int>(blobs.size());
     stats.meshesMade = meshes.EndFrame();
     stats.meshesCached = static_cast<int>(meshes.size());
+    stats.batchVerticesKept = static_cast<int>(batchVertices.capacity());
     glError = checkGlErrors ? TakeGlError() : "";
     if (!glError.empty()) WarnOnce("gl:" + glError, "The scene renderer hit " + glError);
   }

@@ -42,7 +42,15 @@ struct SceneStats {
   int culled = 0;        // mesh, figure and face parts left out as off screen
   int meshesMade = 0;    // meshes built and uploaded this frame
   int meshesCached = 0;  // meshes held on the GPU after the frame
+  // Figure and face parts are drawn in batches of at most kFigureBatchVertices vertices.
+  int batchDraws = 0;
+  int batchVertices = 0;      // theirs this frame
+  int batchVerticesKept = 0;  // room kept for them between frames
 };
+
+// The most vertices of figure and face parts put in one draw (unless one part alone has more),
+// and so the most kept for them.
+inline constexpr int kFigureBatchVertices = 65536;
 
 class SceneRenderer {
  public:

@@ -98,9 +98,10 @@ class KeyMoments : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(screen_->window) << screen_->error; }
 
-  void Check(sillage::AutoplayPolicy policy, const std::vector<Moment>& moments) {
+  std::vector<Captured> Check(sillage::AutoplayPolicy policy, const std::vector<Moment>& moments) {
     std::vector<Captured> shots = Play(*screen_, policy, moments);
-    ASSERT_EQ(shots.size(), moments.size()) << "the level ended before every moment was reached";
+    EXPECT_EQ(shots.size(), moments.size()) << "the level ended before every moment was reached";
+    if (shots.size() != moments.size()) return {};
     for (std::size_t i = 0; i < shots.size(); ++i) {
       const Captured& c = shots[i];
       SCOPED_TRACE(c.name + " at " + std::to_string(c.time) + " s");
@@ -121,6 +122,7 @@ class KeyMoments : public ::testing::Test {
       }
       rendertest::ExpectCloseToReference(c.picture, c.name);
     }
+    return shots;
   }
 
   static rendertest::Offscreen* screen_;
@@ -129,7 +131,7 @@ class KeyMoments : public ::testing::Test {
 rendertest::Offscreen* KeyMoments::screen_ = nullptr;
 
 TEST_F(KeyMoments, ASuccessfulLevelFromBottlePickToTheCompleteScreen) {
-  Check(sillage::AutoplayPolicy::Success, {
+  const std::vector<Captured> shots = Check(sillage::AutoplayPolicy::Success, {
                                               {"walk-in", "", "", 1.5},
                                               {"bottle-pick", "PerfumeBottlePick", "", 1.2},
                                               {"flavor-pick-request", "FlavorPick", "", 1.0},
@@ -139,6 +141,16 @@ TEST_F(KeyMoments, ASuccessfulLevelFromBottlePickToTheCompleteScreen) {
                                               {"success-proposal", "Arm", "", 13.0, false, false, 3},
                                               {"level-complete-success", "", "LevelCompleteCanvas", 0.4},
                                           });
+  ASSERT_FALSE(shots.empty());
+  // The customer's parts are drawn at once; the proposal's three figures take more vertices than
+  // a draw holds, and the room kept for them stays that of one draw (built whole, it would grow
+  // to theirs and be kept so for the rest of the game).
+  const render::SceneStats& walkIn = shots.front().stats;
+  const render::SceneStats& proposal = shots[6].stats;
+  EXPECT_EQ(walkIn.batchDraws, 1);
+  EXPECT_GT(proposal.batchVertices, render::kFigureBatchVertices);
+  EXPECT_GE(proposal.batchDraws, 2);
+  EXPECT_LE(proposal.batchVerticesKept, render::kFigureBatchVertices);
 }
 
 TEST_F(KeyMoments, AFailedLevelEndsOnTheRetryScreen) {
