@@ -232,9 +232,16 @@ void FluidSolver::Gather() {
   for (auto& e : emitters_) {
     if (e->sleep_.asleep) continue;
     // Nothing that is not a number gets into the step (a NaN would wreck the grid's bounds).
+    // (Every value looked at, without branches: they are nearly always all fine.)
     bool bad = false;
-    for (std::size_t s = 0; s < e->positions_.size(); ++s)
-      bad = bad || !Finite(e->positions_[s]) || !Finite(e->velocities_[s]);
+    const Vec3* positions = e->positions_.data();
+    const Vec3* velocities = e->velocities_.data();
+    for (std::size_t s = 0; s < e->positions_.size(); ++s) {
+      const Vec3 p = positions[s], v = velocities[s];
+      // x - x is 0 for a finite x and NaN for an infinity or a NaN.
+      const float zero = (p.x - p.x) + (p.y - p.y) + (p.z - p.z) + (v.x - v.x) + (v.y - v.y) + (v.z - v.z);
+      bad |= !(zero == 0);
+    }
     if (bad) {
       for (std::size_t s = 0; s < e->positions_.size(); ++s)
         if (!Finite(e->velocities_[s])) e->positions_[s] = {NAN, NAN, NAN};
