@@ -7,6 +7,8 @@
 // F4 holds the values, B4 the outcome of a comparison per lane (false for a NaN, as a scalar
 // comparison is).
 
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #else
@@ -119,6 +121,26 @@ struct F4 {
   float Lane(int k) const { return v[k]; }
 };
 #endif
+
+// Writes j + k for each lane k set in `keep` (bits 0 to 3), in order, to dst[0...], and returns
+// how many: four values are always written, those past the count are to be written over.
+inline int StoreKept(std::uint32_t* dst, std::uint32_t j, int keep) {
+  struct Kept {
+    alignas(16) std::uint32_t lane[4];
+  };
+  static constexpr Kept kKept[16] = {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}, {{1, 0, 0, 0}}, {{0, 1, 0, 0}},
+                                     {{2, 0, 0, 0}}, {{0, 2, 0, 0}}, {{1, 2, 0, 0}}, {{0, 1, 2, 0}},
+                                     {{3, 0, 0, 0}}, {{0, 3, 0, 0}}, {{1, 3, 0, 0}}, {{0, 1, 3, 0}},
+                                     {{2, 3, 0, 0}}, {{0, 2, 3, 0}}, {{1, 2, 3, 0}}, {{0, 1, 2, 3}}};
+  static constexpr int kCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+#if defined(__SSE2__)
+  const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kKept[keep].lane));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)), lanes));
+#else
+  for (int k = 0; k < 4; ++k) dst[k] = j + kKept[keep].lane[k];
+#endif
+  return kCount[keep];
+}
 
 // The lanes' sum, always in the same order: (0 + 1) + (2 + 3).
 #if defined(__SSE2__)

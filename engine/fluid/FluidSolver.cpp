@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/core/GameObject.h"
@@ -621,34 +622,35 @@ void FluidSolver::FindNeighbours() {
     const F4 px = F4::All(q[4 * i]), py = F4::All(q[4 * i + 1]), pz = F4::All(q[4 * i + 2]);
     const F4 ri = F4::All(q[4 * i + 3] + margin_);
     const std::uint8_t si = stream[i];
-    for (const std::int32_t row : rows) {
-      const std::int32_t middle = cell + row;
-      std::uint32_t j = row == 0 ? i + 1 : start[middle - 1];
-      const std::uint32_t end = start[middle + 2];
-      if (j >= end) continue;
-      if (nbr_.size() < out + (end - j) + 8) nbr_.resize(2 * (out + (end - j) + 8));
-      std::uint32_t* dst = nbr_.data();
-      for (; j < end; j += 4) {
+    // The five rows' candidates, and room for all of them (and the padding) made once.
+    std::uint32_t from[5], to[5], candidates = 0;
+    for (int r = 0; r < 5; ++r) {
+      const std::int32_t middle = cell + rows[r];
+      from[r] = r == 0 ? i + 1 : start[middle - 1];
+      to[r] = start[middle + 2];
+      candidates += to[r] > from[r] ? to[r] - from[r] : 0;
+    }
+    if (nbr_.size() < out + candidates + 8) nbr_.resize(2 * (out + candidates + 8));
+    std::uint32_t* dst = nbr_.data();
+    for (int r = 0; r < 5; ++r) {
+      const std::uint32_t end = to[r];
+      for (std::uint32_t j = from[r]; j < end; j += 4) {
         const F4 dx = F4::Load(colX + j) - px, dy = F4::Load(colY + j) - py, dz = F4::Load(colZ + j) - pz;
         const F4 reach = ri + F4::Load(colR + j);
         int keep = Positive(reach * reach - (dx * dx + dy * dy + dz * dz));
         // Lanes past the row's end test whatever follows it (or the ghosts) and are dropped.
         if (end - j < 4) keep &= (1 << (end - j)) - 1;
         if (si) {  // two stream particles pass through each other
-          for (int k = 0; k < 4; ++k) keep &= ~((stream[j + k] & 1) << k);
+          std::uint32_t flags;  // the four candidates' stream flags, a byte each (0 or 1)
+          std::memcpy(&flags, stream + j, sizeof flags);
+          keep &= ~static_cast<int>((flags & 1) | ((flags >> 7) & 2) | ((flags >> 14) & 4) | ((flags >> 21) & 8));
         }
-        dst[out] = j;
-        out += static_cast<std::size_t>(keep & 1);
-        dst[out] = j + 1;
-        out += static_cast<std::size_t>((keep >> 1) & 1);
-        dst[out] = j + 2;
-        out += static_cast<std::size_t>((keep >> 2) & 1);
-        dst[out] = j + 3;
-        out += static_cast<std::size_t>((keep >> 3) & 1);
+        out += static_cast<std::size_t>(fluid_lanes::StoreKept(dst + out, j, keep));
       }
     }
-    std::uint32_t* dst = nbr_.data();
-    while (out % 4 != 0) dst[out++] = ghost;
+    // Padded with the ghost to a multiple of four (whatever lies past that is written over).
+    dst[out] = dst[out + 1] = dst[out + 2] = ghost;
+    out = (out + 3) & ~std::size_t{3};
   }
   first[n] = static_cast<std::uint32_t>(out);
   pairCount_ = out;
