@@ -20,6 +20,8 @@ void Behaviour::SetEnabled(bool enabled) {
   if (gameObject().inScene()) world().RefreshBehaviourEnabled(*this);
 }
 
+void Behaviour::Update() { inheritsUpdate_ = true; }
+
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {

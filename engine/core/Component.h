@@ -7,7 +7,9 @@
 //              activated). Loading the main scene runs every Awake before any Start.
 //   OnEnable   each time the behaviour becomes active and enabled.
 //   Start      once, in the frame's start step, before its first Update.
-//   Update     every frame while active and enabled.
+//   Update     every frame while active and enabled. A class without an Update of its own
+//              costs nothing per frame: the base version, met once, takes the behaviour off
+//              the world's update list (so an override does not call it).
 //   OnTap      a press and release over its object's collider.
 //   OnDisable  each time it stops being active and enabled (also before destruction).
 //   OnDestroy  at the end-of-frame destruction, if it had run Awake.
@@ -80,7 +82,7 @@ class Behaviour : public Component {
  protected:
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
+  virtual void Update();
   virtual void OnDisable() {}
 
  private:
@@ -89,6 +91,7 @@ class Behaviour : public Component {
   bool enableDelivered_ = false;  // OnEnable ran and OnDisable has not run since
   bool started_ = false;
   bool startQueued_ = false;
+  bool inheritsUpdate_ = false;  // the base Update ran: the class has none of its own
 };
 
 }  // namespace engine

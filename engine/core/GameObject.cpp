@@ -14,9 +14,15 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-  if (!inScene_ || !activeSelf_) return false;
-  Transform* p = transform_->parent();
-  return !p || p->gameObject().activeInHierarchy();
+  // Whatever it depends on (the active flags, the parent chain, being in the scene) moves the
+  // scene version when it changes, so the answer holds until the version moves on.
+  const std::uint64_t version = world_->sceneVersion();
+  if (activeAt_ != version) {
+    const Transform* p = transform_->parent();
+    active_ = inScene_ && activeSelf_ && (!p || p->gameObject().activeInHierarchy());
+    activeAt_ = version;
+  }
+  return active_;
 }
 
 void GameObject::SetActive(bool active) {

@@ -5,6 +5,7 @@
 // Lookups follow C++ inheritance (a search for a base class finds derived components) and walk
 // the hierarchy depth-first, pre-order: the object itself, then each child's subtree in order.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -122,6 +123,9 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool inScene_ = false;  // false while a template is being built
   bool destroyQueued_ = false;
+  // activeInHierarchy() as of scene version activeAt_.
+  mutable bool active_ = false;
+  mutable std::uint64_t activeAt_ = ~std::uint64_t{0};
   std::vector<std::unique_ptr<Component>> components_;
   Transform* transform_;
 };

@@ -256,6 +256,8 @@ void World::RunUpdates() {
     Behaviour* b = behaviours_[i];
     if (!b || !b->enableDelivered_ || !b->started_) continue;
     Guard(b, "Update", [&] { b->Update(); });
+    // Nothing to call again: the list drops it at the end of the frame.
+    if (b->inheritsUpdate_) behaviours_[i] = nullptr;
   }
 }
 
@@ -303,7 +305,6 @@ void World::TearDownComponent(Component& c) {
 }
 
 void World::DetachFromParent(GameObject& go) {
-  SceneChanged();
   Transform* t = go.transform_;
   if (t->parent_) {
     std::erase(t->parent_->children_, t);
@@ -311,6 +312,7 @@ void World::DetachFromParent(GameObject& go) {
   } else {
     std::erase(roots_, &go);
   }
+  SceneChanged();
 }
 
 void World::FreeObject(GameObject& go) {

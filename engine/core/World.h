@@ -125,7 +125,8 @@ class World {
       if (!visit(*static_cast<T*>(t))) return;
   }
   // Moves on whenever something a scene search could find changes: objects made, placed,
-  // activated or freed, components added or removed.
+  // activated or freed, components added or removed. Searches and activeInHierarchy() are
+  // remembered against it.
   std::uint64_t sceneVersion() const { return sceneVersion_; }
   // The first active object with this name in hierarchy order; `index` picks the k-th.
   Ref<GameObject> FindByName(std::string_view name, int index = 0) const;
@@ -234,7 +235,8 @@ class World {
 
   std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
-  std::vector<Behaviour*> behaviours_;  // creation order; nulled when destroyed
+  // Behaviours to update, in creation order; nulled when destroyed or found to have no Update.
+  std::vector<Behaviour*> behaviours_;
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<std::pair<Object*, std::shared_ptr<Liveness>>> pendingDestroy_;
   std::vector<std::function<void()>> input_;

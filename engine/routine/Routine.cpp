@@ -124,6 +124,11 @@ bool RoutineScheduler::Ready(const Routine::promise_type& p) const {
   return false;
 }
 
+bool RoutineScheduler::WaitsOnClock(const Routine::promise_type& p) {
+  return p.wait == Routine::Wait::Frame || p.wait == Routine::Wait::Seconds ||
+         p.wait == Routine::Wait::RealSeconds;
+}
+
 bool RoutineScheduler::Step(Routine::Handle h) {
   auto& p = h.promise();
   if (p.wait == Routine::Wait::Child) {
@@ -141,17 +146,23 @@ void RoutineScheduler::Resume() {
   // Routines started during this step ran to their first wait already; they wait for next frame.
   std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Entry e = entries_[i];
-    if (!e.handle) continue;
-    if (!e.ownerLife->alive) {
-      e.handle.destroy();
+    // By value: a step may start routines, which moves the list. The owner's liveness token
+    // is read in place, not copied.
+    const std::uint64_t id = entries_[i].id;
+    const Routine::Handle h = entries_[i].handle;
+    Behaviour* owner = entries_[i].owner;
+    if (!h) continue;
+    if (!entries_[i].ownerLife->alive) {
+      h.destroy();
       entries_[i].handle = {};
       continue;
     }
-    if (!RunStep(e.id, e.owner, e.handle, false)) {
-      e.handle.destroy();
+    // A wait on the clock that is not over yet runs no code: no step to set up.
+    if (WaitsOnClock(h.promise()) && !Ready(h.promise())) continue;
+    if (!RunStep(id, owner, h, false)) {
+      h.destroy();
       entries_[i].handle = {};
-    } else if (e.handle.done()) {
+    } else if (h.done()) {
       Finish(entries_[i]);
     }
   }

@@ -38,6 +38,8 @@ class RoutineScheduler {
   // Steps a routine whose wait is over; true when it has finished.
   bool Step(Routine::Handle h);
   bool Ready(const Routine::promise_type& p) const;
+  // Waits for a frame or a time: Ready() then only reads the clock.
+  static bool WaitsOnClock(const Routine::promise_type& p);
   void Finish(Entry& e);
 
   // A routine whose code is on the stack right now (a step can start further routines, so

@@ -1,5 +1,7 @@
 // Lifecycle order: Awake, OnEnable, Start, Update, OnDisable, OnDestroy.
 
+#include <functional>
+
 #include "EngineTestSupport.h"
 
 namespace engine_test {
@@ -136,6 +138,60 @@ TEST_F(EngineLifecycle, DisabledBehaviourGetsNoUpdate) {
   Frames(2);
   EXPECT_EQ(journal.Take(), (Lines{"p:OnDisable"}));
   EXPECT_EQ(p.updates, 2);
+}
+
+// A behaviour that keeps the base Update.
+class WithoutUpdate : public engine::Behaviour {};
+
+TEST_F(EngineLifecycle, BehavioursWithoutAnUpdateDropOutAndTheRestKeepTheirOrder) {
+  engine::GameObject& o = Object("o");
+  AddProbe(o, "first");
+  o.AddComponent<WithoutUpdate>();
+  o.AddComponent<SpecialProbe>(journal, "inherited");  // its Update comes from its base class
+  o.AddComponent<WithoutUpdate>();
+  AddProbe(Object("other"), "last");
+  Frames(1);
+  journal.Take();
+  Frames(2);
+  EXPECT_EQ(journal.Take(), (Lines{"first:Update", "inherited:Update", "last:Update", "first:Update",
+                                   "inherited:Update", "last:Update"}));
+}
+
+// The answer is remembered between scene changes: each change must show at once, also right
+// after the old answer was asked for.
+TEST_F(EngineLifecycle, ActiveInHierarchyFollowsEachChangeAtOnce) {
+  engine::GameObject& root = Object("root");
+  engine::GameObject& mid = Object("mid", &root);
+  engine::GameObject& leaf = Object("leaf", &mid);
+  engine::GameObject& off = Object("off");
+  off.SetActive(false);
+  engine::GameObject& staged = world.CreateStaged("staged");
+  engine::GameObject& stagedLeaf = world.CreateStaged("stagedLeaf", &staged.transform());
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool leaf, stagedLeaf;
+  };
+  const Change changes[] = {
+      {"as built", [] {}, true, false},
+      {"grandparent off", [&] { root.SetActive(false); }, false, false},
+      {"grandparent on", [&] { root.SetActive(true); }, true, false},
+      {"parent moved under an inactive object", [&] { mid.transform().SetParent(&off.transform()); }, false,
+       false},
+      {"parent moved to the root", [&] { mid.transform().SetParent(nullptr); }, true, false},
+      {"itself off", [&] { leaf.SetActive(false); }, false, false},
+      {"itself on", [&] { leaf.SetActive(true); }, true, false},
+      {"staged tree placed under the parent", [&] { world.AttachStaged(staged, &mid.transform()); }, true,
+       true},
+      {"parent off", [&] { mid.SetActive(false); }, false, false},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    EXPECT_EQ(leaf.activeInHierarchy(), c.leaf) << c.what;
+    EXPECT_EQ(stagedLeaf.activeInHierarchy(), c.stagedLeaf) << c.what;
+    Frames(1);
+    EXPECT_EQ(leaf.activeInHierarchy(), c.leaf) << c.what << ", a frame later";
+  }
 }
 
 TEST_F(EngineLifecycle, DestroyDeliversOnDisableThenOnDestroyAtTheEndOfTheFrame) {
