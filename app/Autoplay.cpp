@@ -35,8 +35,8 @@ constexpr float kExtraPourChance = 0.25f;
 
 // A panel that has faded in and takes input.
 bool PanelReady(const game::CanvasController& panel) {
-  auto canvas = panel.canvas();
-  auto group = panel.canvasGroup();
+  const auto& canvas = panel.canvas();
+  const auto& group = panel.canvasGroup();
   return panel.gameObject().activeInHierarchy() && canvas && canvas->enabled() && group &&
          group->alpha >= kOpaque && group->interactable;
 }
@@ -75,8 +75,9 @@ engine::Ref<engine::GameObject> Object(const engine::Component& c) {
 
 // A mini-game manager while its object is active (as a search of the active objects finds it).
 template <class T>
-engine::Ref<T> LiveMiniGame(const engine::Ref<T>& manager) {
-  return manager && manager->gameObject().activeInHierarchy() ? manager : engine::Ref<T>{};
+T* LiveMiniGame(const engine::Ref<T>& manager) {
+  T* live = manager.get();
+  return live && live->gameObject().activeInHierarchy() ? live : nullptr;
 }
 
 }  // namespace
@@ -93,10 +94,9 @@ Autoplayer::Autoplayer(engine::World& world, AutoplayPolicy policy, std::uint64_
     : world_(world), policy_(policy), random_(seed ^ 0x9e3779b97f4a7c15ull), trace_(trace) {}
 
 void Autoplayer::FollowLevel() {
-  auto manager = game::LevelManager::Instance;
-  engine::Ref<engine::Transform> live = manager ? manager->liveLevel() : engine::Ref<engine::Transform>{};
-  if (live && level_ == live) return;
-  level_ = live;
+  const auto& manager = game::LevelManager::Instance;
+  if (manager && manager->liveLevel() && level_ == manager->liveLevel()) return;
+  level_ = manager ? manager->liveLevel() : engine::Ref<engine::Transform>{};
   bottlePresses_ = 0;
   bottlePressesPlanned_ = Chance(kSwapChance) ? 2 : 1;
   labelPresses_ = 0;
@@ -107,9 +107,9 @@ void Autoplayer::FollowLevel() {
 }
 
 void Autoplayer::FollowMiniGames() {
-  auto manager = game::LevelManager::Instance;
-  engine::Ref<game::GameStatesManager> states =
-      manager ? manager->GetGamesStatesManager() : engine::Ref<game::GameStatesManager>{};
+  const auto& manager = game::LevelManager::Instance;
+  static const engine::Ref<game::GameStatesManager> kNone;
+  const auto& states = manager ? manager->GetGamesStatesManager() : kNone;
   const int index = states ? states->index() : -1;
   const bool died = (games_.found[0] && !games_.bottles) || (games_.found[1] && !games_.labels) ||
                     (games_.found[2] && !games_.flavours);
@@ -181,11 +181,11 @@ void Autoplayer::Act(const Choice& choice, engine::GameObject& target) {
 
 Autoplayer::Choice Autoplayer::Decide() {
   // The end of a level first: nothing else is live behind its screen.
-  if (auto screen = game::LevelCompleteCanvasController::Instance) {
+  if (const auto& screen = game::LevelCompleteCanvasController::Instance) {
     if (PanelReady(*screen) && screen->Button && ButtonReady(*screen->Button))
       return {Kind::LevelComplete, {Object(*screen->Button)}};
   }
-  auto manager = game::LevelManager::Instance;
+  const auto& manager = game::LevelManager::Instance;
   if (!manager || !manager->GetGamesStatesManager()) return {};
 
   if (Choice c = DecideBottlePick(); c.kind != Kind::None) return c;
@@ -193,10 +193,9 @@ Autoplayer::Choice Autoplayer::Decide() {
   if (Choice c = DecideFlavorPick(); c.kind != Kind::None) return c;
 
   // The spray: the bottle in play once it is armed, until the last spray disarms it.
-  if (auto store = game::DataStore::Instance) {
-    auto perfume = store->PerfumeData.Perfume;
-    if (perfume) {
-      auto spray = perfume->GetComponent<game::PerfumeSprayController>();
+  if (const auto& store = game::DataStore::Instance) {
+    if (const auto& perfume = store->PerfumeData.Perfume) {
+      auto* spray = perfume->gameObject().FindComponent<game::PerfumeSprayController>();
       if (spray && spray->IsEnable && Tappable(perfume->gameObject())) {
         Choice c{Kind::Spray, {Object(*perfume)}};
         c.tap = true;
@@ -208,7 +207,7 @@ Autoplayer::Choice Autoplayer::Decide() {
 }
 
 Autoplayer::Choice Autoplayer::DecideBottlePick() {
-  auto picker = LiveMiniGame(games_.bottles);
+  auto* picker = LiveMiniGame(games_.bottles);
   if (!picker || !picker->BottlePickCanvasController || !PanelReady(*picker->BottlePickCanvasController))
     return {};
   // A swap still shrinking the old bottle is watched to its end.
@@ -232,7 +231,7 @@ Autoplayer::Choice Autoplayer::DecideBottlePick() {
 }
 
 Autoplayer::Choice Autoplayer::DecideLabelPick() {
-  auto labels = LiveMiniGame(games_.labels);
+  auto* labels = LiveMiniGame(games_.labels);
   if (!labels || !labels->LabelPickCanvasController || !PanelReady(*labels->LabelPickCanvasController))
     return {};
   if (labelPresses_ < labelPressesPlanned_) {
@@ -248,8 +247,8 @@ Autoplayer::Choice Autoplayer::DecideLabelPick() {
 }
 
 Autoplayer::Choice Autoplayer::DecideFlavorPick() {
-  auto pick = LiveMiniGame(games_.flavours);
-  auto panel = game::CustomerUIController::Instance;
+  auto* pick = LiveMiniGame(games_.flavours);
+  const auto& panel = game::CustomerUIController::Instance;
   if (!pick || !panel || !PanelReady(*panel)) return {};
 
   std::vector<engine::Ref<engine::GameObject>> normal, allergic;

@@ -57,8 +57,10 @@ struct CanvasPlacement {
 
 class Canvas : public Behaviour {
  public:
+  // The layout area a canvas has unless its content says otherwise.
+  static constexpr Vec2 kReferenceResolution{720, 1280};
   int sortingOrder = 0;
-  Vec2 referenceResolution{720, 1280};
+  Vec2 referenceResolution = kReferenceResolution;
   // The canvas's own area in layout units.
   Rect rect() const { return {0, 0, referenceResolution.x, referenceResolution.y}; }
   void VisitFields(FieldVisitor& v) override {

@@ -31,8 +31,8 @@ class CanvasController : public engine::Behaviour {
   // On a hidden panel this is a fade from 0 to 0 that leaves the canvas disabled.
   void Hide();
 
-  engine::Ref<engine::Canvas> canvas() const { return _canvas; }
-  engine::Ref<engine::CanvasGroup> canvasGroup() const { return _canvasGroup; }
+  const engine::Ref<engine::Canvas>& canvas() const { return _canvas; }
+  const engine::Ref<engine::CanvasGroup>& canvasGroup() const { return _canvasGroup; }
 
  protected:
   // The creation step: takes the canvas and the group, and starts hidden (alpha 0, canvas

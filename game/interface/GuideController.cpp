@@ -31,7 +31,7 @@ bool IsSpray(MiniGameType type) { return type == MiniGameType::Arm || type == Mi
 
 // The centre of an object's collider (its position when it has none), in world space.
 engine::Vec3 TapCentre(engine::GameObject& go) {
-  if (auto box = go.GetComponent<engine::BoxCollider>()) return go.transform().TransformPoint(box->center);
+  if (auto* box = go.FindComponent<engine::BoxCollider>()) return go.transform().TransformPoint(box->center);
   return go.transform().position();
 }
 
@@ -42,17 +42,17 @@ bool CanvasPointOf(engine::World& world, engine::Vec3 at, engine::Vec2& point) {
   const engine::Vec3 screen = camera->WorldToScreenPoint(at);
   if (screen.z <= 0) return false;
   const engine::Screen& s = engine::Screen::Of(world);
-  const auto fit = engine::CanvasPlacement::Fit(engine::Canvas().referenceResolution,
+  const auto fit = engine::CanvasPlacement::Fit(engine::Canvas::kReferenceResolution,
                                                 {static_cast<float>(s.width()), static_cast<float>(s.height())});
   point = fit.ToCanvas({screen.x, screen.y});
   return true;
 }
 
-engine::Ref<PerfumeSprayController> ArmedSpray() {
-  if (!DataStore::Instance || !DataStore::Instance->PerfumeData.Perfume) return {};
+PerfumeSprayController* ArmedSpray() {
+  if (!DataStore::Instance || !DataStore::Instance->PerfumeData.Perfume) return nullptr;
   auto& go = DataStore::Instance->PerfumeData.Perfume->gameObject();
-  if (!go.activeInHierarchy()) return {};
-  return go.GetComponent<PerfumeSprayController>();
+  if (!go.activeInHierarchy()) return nullptr;
+  return go.FindComponent<PerfumeSprayController>();
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ void GuideController::ShowHand(bool show) {
 
 void GuideController::Update() {
   auto* levels = LevelManager::Instance.get();
-  auto states = levels ? levels->GetGamesStatesManager() : engine::Ref<GameStatesManager>();
+  GameStatesManager* states = levels ? levels->GetGamesStatesManager().get() : nullptr;
   // The number is taken before the level's mini-games start: a completed level advances the
   // stored index, and its ending still belongs to the level just played.
   if (LevelNumber && levels && (!states || !states->started()))
@@ -244,7 +244,7 @@ void GuideController::UpdateFlavorInstruction() {
     offered = offered || item.IsEnable;
     return true;
   });
-  auto customer = CustomerUIController::Instance;
+  const auto& customer = CustomerUIController::Instance;
   const bool done = customer && customer->CompleteButton && customer->CompleteButton->IsInteractable() &&
                     engine::GroupAlpha(customer->CompleteButton->gameObject()) > 0.5f;
   // A view of a fixed text: assigned to the label (which keeps its storage), nothing is built.
@@ -270,10 +270,10 @@ void GuideController::UpdateFlavorTags() {
         items[i]->gameObject().activeInHierarchy()) {
       auto& go = items[i]->gameObject();
       engine::Vec3 top = go.transform().position();
-      if (auto box = go.GetComponent<engine::BoxCollider>())
+      if (auto* box = go.FindComponent<engine::BoxCollider>())
         top = go.transform().TransformPoint(box->center + engine::Vec3{0, box->size.y * 0.5f + 0.01f, 0});
       engine::Vec2 point;
-      auto rect = tag->GetComponent<engine::RectTransform>();
+      auto* rect = tag->gameObject().FindComponent<engine::RectTransform>();
       if (rect && CanvasPointOf(world(), top, point)) {
         rect->anchoredPosition = point;
         tag->sprite = items[i]->FlavorBottleSo->Icon;
@@ -287,7 +287,7 @@ void GuideController::UpdateFlavorTags() {
 
 void GuideController::UpdateFailReason() {
   if (!FailReasonGroup) return;
-  auto screen = LevelCompleteCanvasController::Instance;
+  const auto& screen = LevelCompleteCanvasController::Instance;
   const bool failShown = screen && screen->InfoText &&
                          screen->InfoText->text == LevelCompleteCanvasController::FailText &&
                          DataStore::Instance && DataStore::Instance->PerfumeData.IsFail;
@@ -296,9 +296,9 @@ void GuideController::UpdateFailReason() {
     return;
   }
   // The first allergic flavour poured is the one she reacted to.
-  auto states = LevelManager::Instance ? LevelManager::Instance->GetGamesStatesManager()
-                                        : engine::Ref<GameStatesManager>();
-  auto manager = states ? states->FlavorBottleManager : engine::Ref<FlavorBottleManager>();
+  GameStatesManager* states =
+      LevelManager::Instance ? LevelManager::Instance->GetGamesStatesManager().get() : nullptr;
+  FlavorBottleManager* manager = states ? states->FlavorBottleManager.get() : nullptr;
   if (!manager || !manager->FlavorBottleListSo) return;
   for (FlavorType type : DataStore::Instance->PerfumeData.FlavorTypes) {
     auto so = manager->FlavorBottleListSo->GetFlavorSo(type);

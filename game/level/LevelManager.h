@@ -28,8 +28,8 @@ class LevelManager : public QuorGameManager {
   void SkipLevel() override;
   void JumpToLevel(int targetLevel) override;
 
-  engine::Ref<GameStatesManager> GetGamesStatesManager() const { return _liveGameStatesManager; }
-  engine::Ref<engine::Transform> liveLevel() const { return _liveLevel; }
+  const engine::Ref<GameStatesManager>& GetGamesStatesManager() const { return _liveGameStatesManager; }
+  const engine::Ref<engine::Transform>& liveLevel() const { return _liveLevel; }
   engine::Shared<LevelSo> liveSo() const { return _liveSo; }
   // The record a level index names: the index modulo the number of records, kept inside the
   // list for negative indexes too.

@@ -45,7 +45,7 @@ class PerfumeBottleUIPicker : public MiniGame {
   void Play(Action finishAction) override;
 
   // What stands in the scene now, for inspection.
-  engine::Ref<engine::Transform> liveBottle() const { return _liveBottle; }
+  const engine::Ref<engine::Transform>& liveBottle() const { return _liveBottle; }
   game::BottleType liveBottleType() const { return _liveBottleType; }
   const engine::List<engine::Ref<engine::GameObject>>& elements() const { return _elements; }
   // The old bottle is still shrinking.

@@ -17,7 +17,7 @@ class LabelElement : public engine::Behaviour {
   // (when set) with it.
   void Initialize(engine::Shared<LabelSo> labelSo, SelectAction buttonAction);
 
-  engine::Shared<LabelSo> labelSo() const { return _labelSo; }
+  const engine::Shared<LabelSo>& labelSo() const { return _labelSo; }
 
  protected:
   // Takes the image and the button on its own object and clears the button's run-time handlers.

@@ -25,7 +25,7 @@ class LabelPickManager : public MiniGame {
   void Play(Action finishAction) override;
 
   // The label chosen last; empty until the first choice.
-  engine::Shared<LabelSo> liveLabelSo() const { return _liveLabelSo; }
+  const engine::Shared<LabelSo>& liveLabelSo() const { return _liveLabelSo; }
 
   void VisitFields(engine::FieldVisitor& v) override {
     MiniGame::VisitFields(v);
