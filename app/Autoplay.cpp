@@ -236,9 +236,14 @@ Autoplayer::Choice Autoplayer::DecideLabelPick() {
     return {};
   if (labelPresses_ < labelPressesPlanned_) {
     Choice c{Kind::PickLabel, {}};
+    // The label buttons in hierarchy order, as GetComponentsInChildren lists them, without the list.
     if (labels->LabelUIParent)
-      for (auto& element : labels->LabelUIParent->gameObject().GetComponentsInChildren<game::LabelElement>())
-        if (ButtonReady(element->gameObject())) c.candidates.push_back(Object(*element));
+      labels->LabelUIParent->gameObject().Walk(false, [&](const engine::GameObject& go) {
+        for (const auto& component : go.components())
+          if (auto* element = engine::ComponentCast<game::LabelElement>(component.get()))
+            if (ButtonReady(element->gameObject())) c.candidates.push_back(Object(*element));
+        return true;
+      });
     return c;
   }
   auto& button = labels->LabelPickCanvasController->Button;
