@@ -1,6 +1,8 @@
 #include "interface/GuideController.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
@@ -303,7 +305,14 @@ void GuideController::UpdateFailReason() {
   for (FlavorType type : DataStore::Instance->PerfumeData.FlavorTypes) {
     auto so = manager->FlavorBottleListSo->GetFlavorSo(type);
     if (!so || !so->IsAllergic) continue;
-    if (FailReason) FailReason->text = "She is allergic to <b>" + so->Name + "</b>";
+    // Built once for the screen (it stays the same while the screen shows), not every frame.
+    if (FailReason) {
+      static constexpr std::string_view kLead = "She is allergic to <b>", kTail = "</b>";
+      const std::string& text = FailReason->text;
+      const bool same = text.size() == kLead.size() + so->Name.size() + kTail.size() && text.starts_with(kLead) &&
+                        text.compare(kLead.size(), so->Name.size(), so->Name) == 0 && text.ends_with(kTail);
+      if (!same) FailReason->text = std::string(kLead) + so->Name + std::string(kTail);
+    }
     if (FailReasonIcon) FailReasonIcon->sprite = so->Icon;
     FailReasonGroup->alpha = 1;  // beneath the level-complete screen, it fades with it
     return;
