@@ -21,6 +21,7 @@
 //                        runner replays: window.sillage.record() returns it, and the page offers
 //                        it as a file; the clock then steps a fixed 1/60 s per animation frame
 
+#include <GLES3/gl3.h>
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -153,6 +154,20 @@ bool WebGame::Start() {
   }
 
   web::Page::Mark("sillage:canvas");
+  // The renderer first: its shaders compile in the GPU process while the services, the art and
+  // the scene load; asking whether they did is left until then (each ask waits for the GPU
+  // process).
+  try {
+    renderer_ = std::make_unique<render::GameRenderer>(/*smoothEdges=*/false, /*checkShadersLater=*/true);
+  } catch (const std::exception& e) {
+    web::Page::Log(web::ConsoleLevel::Error, std::string("the renderer cannot start: ") + e.what());
+    web::Page::Fail(std::string("Sillage cannot draw here: ") + e.what());
+    return false;
+  }
+  // Errors are asked for every 120th frame, about every two seconds: each ask is a round trip.
+  renderer_->CheckGlErrorsEvery(kFramesPerGlErrorCheck);
+  glFlush();
+  web::Page::Mark("sillage:renderer");
   game::RegisterGameTypes(engine::TypeRegistry::Global());
   world_ = std::make_unique<engine::World>();
   engine::World& world = *world_;
@@ -208,18 +223,6 @@ bool WebGame::Start() {
   Watch();
 
   web::Page::Mark("sillage:services");
-  // The shaders compile in the GPU process while the scene loads; asking whether they did is
-  // left until then (each ask waits for the GPU process).
-  try {
-    renderer_ = std::make_unique<render::GameRenderer>(/*smoothEdges=*/false, /*checkShadersLater=*/true);
-  } catch (const std::exception& e) {
-    web::Page::Log(web::ConsoleLevel::Error, std::string("the renderer cannot start: ") + e.what());
-    web::Page::Fail(std::string("Sillage cannot draw here: ") + e.what());
-    return false;
-  }
-  // Errors are asked for every 120th frame, about every two seconds: each ask is a round trip.
-  renderer_->CheckGlErrorsEvery(kFramesPerGlErrorCheck);
-  web::Page::Mark("sillage:renderer");
   try {
     content_->LoadScene(world, "scenes/main");
   } catch (const engine::ContentError& e) {

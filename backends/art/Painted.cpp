@@ -26,12 +26,12 @@ struct Store {
   std::mutex mutex;
   std::map<std::string, Image> others;  // unknown names and names painted on request
   std::vector<std::string> paintedOnRequest;  // known names, in order
+  // The images found in the pack are copied out of it on first request (one at a time each);
+  // with threads, the others are painted ahead.
+  std::unique_ptr<PackFile> pack;
 #ifdef SILLAGE_PAINT_ON_THREADS
   std::once_flag started;
   std::shared_future<void> done;
-  // The images found in the pack are copied out of it on first request (one at a time each);
-  // the others are painted ahead.
-  std::unique_ptr<PackFile> pack;
   std::vector<bool> inPack = std::vector<bool>(names.size(), false);
   std::unique_ptr<std::once_flag[]> copied = std::make_unique<std::once_flag[]>(names.size());
 #endif
@@ -70,17 +70,19 @@ void StartPainting([[maybe_unused]] const std::filesystem::path& pack) {
              }).share();
   });
 #else
-  if (pack.empty()) return;
+  // The pack stays open, so that only the pictures asked for are copied out of it (or uploaded
+  // straight from it), each when first asked for. The first pack opened stays, as with threads:
+  // pixels handed out from it must stay valid.
+  Store& s = TheStore();
+  if (pack.empty() || s.pack) return;
   std::string error;
-  auto images = ReadPack(pack, error);
-  if (!images) {
+  auto opened = PackFile::Open(pack, error);
+  if (!opened) {
     engine::Log::Warning(error + "; painting the art on first use instead");
     return;
   }
-  Store& s = TheStore();
   std::lock_guard lock(s.mutex);
-  // Pictures already handed out stay as they are (their references must stay valid).
-  for (auto& [name, image] : *images) s.others.emplace(name, std::move(image));
+  s.pack = std::move(opened);
 #endif
 }
 
@@ -106,6 +108,9 @@ const Image& Painted(const std::string& name) {
   std::lock_guard lock(s.mutex);
   auto it = s.others.find(name);
   if (it == s.others.end()) {
+#ifndef SILLAGE_PAINT_ON_THREADS
+    if (s.pack && s.pack->Has(name)) return s.others.emplace(name, *s.pack->Take(name)).first->second;
+#endif
     it = s.others.emplace(name, Generate(name)).first;
     if (Known(name)) s.paintedOnRequest.push_back(name);
   }
@@ -123,6 +128,12 @@ Pixels PaintedPixels(const std::string& name) {
       p.rgba = s.pack->PixelsOf(name, p.width, p.height);
       return p;
     }
+#else
+  Store& s = TheStore();
+  if (const std::uint8_t* rgba = s.pack ? s.pack->PixelsOf(name, p.width, p.height) : nullptr) {
+    p.rgba = rgba;
+    return p;
+  }
 #endif
   const Image& image = Painted(name);
   p.width = image.width;

@@ -5,8 +5,9 @@
 // request) or, when that is missing or damaged (with a warning) or lacks an image, paints them on
 // worker threads, in the background; call it early so that this overlaps opening the window and
 // loading content. Painted() waits for that and hands out the picture. Where there are no threads
-// (a browser build without them) StartPainting reads the pack at once (the browser's holds the art
-// of the first view) and every other image is painted on first request.
+// (a browser build without them) StartPainting opens the pack (the browser's holds the art of the
+// first views), whose pictures are copied out of it, or uploaded straight from it, on first
+// request, and every other image is painted on first request.
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,13 @@
 #include "engine/content/ContentLibrary.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <optional>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/content/JsonText.h"
 
@@ -12,6 +16,30 @@ namespace engine {
 namespace {
 
 ContentLibrary* g_library = nullptr;
+
+// The whole file, or nothing when it cannot be opened. Read in one call where its size is known
+// (and one more that finds its end): in the browser every read is a call out to the page's file
+// system, and a stream's small buffer made many of them for each file.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  const std::size_t expected =
+      ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : std::size_t{0};
+  std::string text(expected + 1, '\0');
+  std::size_t size = 0;
+  while (true) {
+    if (size == text.size()) text.resize(2 * text.size());
+    const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
+    if (n < 0 && errno == EINTR) continue;
+    // An error part way (a folder, say) keeps what was read, as a stream would.
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(size);
+  return text;
+}
 
 // One step of an object path among `children`: the first child with that name; when none has
 // it and the step ends in "[k]", the k-th (from 0) child named by the text before it. Siblings
@@ -185,7 +213,9 @@ class ContentLibrary::LoadScope {
                                        " deep");
     ++library_.loading_;
   }
-  ~LoadScope() { --library_.loading_; }
+  ~LoadScope() {
+    if (--library_.loading_ == 0) library_.DropCheckedCopy();
+  }
   LoadScope(const LoadScope&) = delete;
   LoadScope& operator=(const LoadScope&) = delete;
 
@@ -239,13 +269,11 @@ std::filesystem::path ContentLibrary::FileOf(const std::string& path) const {
 
 Json ContentLibrary::ReadJson(const std::string& path) const {
   std::filesystem::path file = FileOf(path);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ContentError(file.string(), "", "file not found");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
+  const std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) throw ContentError(file.string(), "", "file not found");
   Json j;
   JsonTextError error;
-  if (!ParseJsonText(buffer.str(), j, error, /*allowComments=*/true))
+  if (!ParseJsonText(*text, j, error, /*allowComments=*/true))
     throw ContentError(file.string(), error.pointer, "malformed JSON: " + error.message);
   return j;
 }
@@ -299,8 +327,12 @@ Shared<Template> ContentLibrary::LoadTemplate(const std::string& path) {
   t->library = this;
   templates_[norm] = t;
   try {
-    // Check it now, so that bad content shows when it is loaded rather than in play.
-    Inspect(*t, [](GameObject&) {});
+    // Check it now, so that bad content shows when it is loaded rather than in play. The copy
+    // built (outside the scene) is kept for an Inspect of it that may follow in this load.
+    World& world = World::Current();
+    GameObject& copy = BuildStaged(world, *t);
+    DropCheckedCopy();
+    checked_ = {&world, t.get(), &copy};
   } catch (...) {
     templates_.erase(norm);
     throw;
@@ -308,16 +340,27 @@ Shared<Template> ContentLibrary::LoadTemplate(const std::string& path) {
   return Shared<Template>(t);
 }
 
+void ContentLibrary::DropCheckedCopy() {
+  if (checked_.root) checked_.world->DiscardStaged(*checked_.root);
+  checked_ = {};
+}
+
 void ContentLibrary::Inspect(const Template& t, const std::function<void(GameObject& root)>& look) {
   World& world = World::Current();
-  GameObject& root = BuildStaged(world, t);
+  GameObject* root = nullptr;
+  if (checked_.of == &t && checked_.world == &world) {
+    root = checked_.root;  // untouched since it was built
+    checked_ = {};
+  } else {
+    root = &BuildStaged(world, t);
+  }
   try {
-    look(root);
+    look(*root);
   } catch (...) {
-    world.DiscardStaged(root);
+    world.DiscardStaged(*root);
     throw;
   }
-  world.DiscardStaged(root);
+  world.DiscardStaged(*root);
 }
 
 GameObject& ContentLibrary::BuildStaged(World& world, const Template& t) {

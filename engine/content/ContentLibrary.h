@@ -42,7 +42,8 @@ class ContentLibrary {
   Shared<Template> LoadTemplate(const std::string& path);
 
   // Builds `t` outside the scene, hands its root to `look` and discards it, also when `look`
-  // throws: for checks of content that need the objects a template makes.
+  // throws: for checks of content that need the objects a template makes. Within a load, right
+  // after `t` was loaded, the copy its own check built is handed over instead of a new one.
   void Inspect(const Template& t, const std::function<void(GameObject& root)>& look);
 
   // A copy of a template in the scene, at the root or under `parent`, with the template's own
@@ -73,11 +74,22 @@ class ContentLibrary {
   Json PrintNode(const GameObject& go, FieldContext& ctx);
   std::string Normalise(const std::string& path) const;
 
+  // The copy built to check the template loaded last, kept until the outermost load ends for an
+  // Inspect of that template that follows (a record checking the template it names), which would
+  // otherwise build the same objects again.
+  struct CheckedCopy {
+    World* world = nullptr;
+    const Template* of = nullptr;
+    GameObject* root = nullptr;
+  };
+  void DropCheckedCopy();
+
   std::filesystem::path root_;
   TypeRegistry& types_;
   std::map<std::string, std::shared_ptr<Record>> records_;
   std::map<std::string, std::shared_ptr<Template>> templates_;
   int loading_ = 0;  // loads in progress, one inside the other
+  CheckedCopy checked_;
 };
 
 // Game-code shorthand: instantiate through the current library.

@@ -26,6 +26,19 @@ std::string FieldContext::Pointer() const {
   return out;
 }
 
+void FieldVisitor::ReadField(const char* name, void* value, void (*read)(FieldContext&, const Json&, void*)) {
+  auto it = in_->find(name);
+  if (it == in_->end()) return;
+  used_.insert(name);
+  PathScope scope(ctx_, name);
+  read(ctx_, *it, value);
+}
+
+void FieldVisitor::WriteField(const char* name, void* value, Json (*write)(FieldContext&, void*)) {
+  PathScope scope(ctx_, name);
+  (*out_)[name] = write(ctx_, value);
+}
+
 void FieldVisitor::CheckAllUsed(const std::string& owner, std::initializer_list<const char*> reserved) const {
   for (auto it = in_->begin(); it != in_->end(); ++it) {
     if (used_.count(it.key())) continue;
@@ -56,9 +69,8 @@ void Floats(FieldContext& ctx, const Json& j, float* out, std::size_t n, const c
   }
 }
 
-std::shared_ptr<Record> ReadRecord(FieldContext& ctx, const Json& j, const std::type_info&,
-                                   const std::string& typeName, std::shared_ptr<Record> (*make)(),
-                                   bool (*isA)(const Record&)) {
+std::shared_ptr<Record> ReadRecord(FieldContext& ctx, const Json& j, const std::type_info& type,
+                                   std::shared_ptr<Record> (*make)(), bool (*isA)(const Record&)) {
   if (j.is_null()) return nullptr;
   if (j.is_string()) {
     if (!ctx.library()) ctx.Fail("no content library to load '" + j.get<std::string>() + "'");
@@ -73,7 +85,7 @@ std::shared_ptr<Record> ReadRecord(FieldContext& ctx, const Json& j, const std::
     }
     if (!isA(*r)) {
       std::string actual = ctx.library()->types().NameOf(*r);
-      ctx.Fail("'" + j.get<std::string>() + "' is a " + actual + " record, expected " + typeName);
+      ctx.Fail("'" + j.get<std::string>() + "' is a " + actual + " record, expected " + ShortTypeName(type));
     }
     return r;
   }
@@ -92,7 +104,7 @@ std::shared_ptr<Record> ReadRecord(FieldContext& ctx, const Json& j, const std::
       }
       r = rt->create();
       if (!isA(*r))
-        ctx.Fail("a " + t->get<std::string>() + " record does not fit here; expected " + typeName);
+        ctx.Fail("a " + t->get<std::string>() + " record does not fit here; expected " + ShortTypeName(type));
     } else {
       r = make();
       if (!r) ctx.Fail("an inline record here needs a \"type\"");
@@ -104,7 +116,7 @@ std::shared_ptr<Record> ReadRecord(FieldContext& ctx, const Json& j, const std::
       }
       r->name = n->get<std::string>();
     }
-    ReadFields(ctx, j, *r, typeName, {"type", "name"});
+    ReadFields(ctx, j, *r, ShortTypeName(type), {"type", "name"});
     r->CheckContent(ctx);
     return r;
   }
@@ -204,6 +216,16 @@ Json FieldCodec<Shared<Template>>::Write(FieldContext&, const Shared<Template>& 
 TypeRegistry& TypeRegistry::Global() {
   static TypeRegistry registry;
   return registry;
+}
+
+void TypeRegistry::AddComponent(std::string name, std::type_index type, std::unique_ptr<Component> (*create)()) {
+  components_[name] = ComponentType{name, create};
+  componentNames_[type] = std::move(name);
+}
+
+void TypeRegistry::AddRecord(std::string name, std::type_index type, std::shared_ptr<Record> (*create)()) {
+  records_[name] = RecordType{name, create};
+  recordNames_[type] = std::move(name);
 }
 
 const TypeRegistry::ComponentType* TypeRegistry::FindComponent(std::string_view name) const {

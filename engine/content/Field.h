@@ -102,18 +102,17 @@ class FieldVisitor {
   FieldVisitor(FieldContext& ctx, const Json& in) : mode_(Mode::Read), ctx_(ctx), in_(&in) {}
   FieldVisitor(FieldContext& ctx, Json& out) : mode_(Mode::Write), ctx_(ctx), out_(&out) {}
 
+  // Only the part that depends on the field's type is made for each type, and reached through
+  // a pointer; the rest is compiled once (in the browser all code run at start-up is compiled
+  // then, and there are dozens of field types).
   template <class T>
   void operator()(const char* name, T& value) {
-    if (mode_ == Mode::Read) {
-      auto it = in_->find(name);
-      if (it == in_->end()) return;
-      used_.insert(name);
-      PathScope scope(ctx_, name);
-      FieldCodec<T>::Read(ctx_, *it, value);
-    } else {
-      PathScope scope(ctx_, name);
-      (*out_)[name] = FieldCodec<T>::Write(ctx_, value);
-    }
+    if (mode_ == Mode::Read)
+      ReadField(name, &value, [](FieldContext& ctx, const Json& in, void* v) {
+        FieldCodec<T>::Read(ctx, in, *static_cast<T*>(v));
+      });
+    else
+      WriteField(name, &value, [](FieldContext& ctx, void* v) { return FieldCodec<T>::Write(ctx, *static_cast<T*>(v)); });
   }
 
   Mode mode() const { return mode_; }
@@ -121,6 +120,9 @@ class FieldVisitor {
   void CheckAllUsed(const std::string& owner, std::initializer_list<const char*> reserved = {}) const;
 
  private:
+  void ReadField(const char* name, void* value, void (*read)(FieldContext&, const Json&, void*));
+  void WriteField(const char* name, void* value, Json (*write)(FieldContext&, void*));
+
   Mode mode_;
   FieldContext& ctx_;
   const Json* in_ = nullptr;
@@ -151,10 +153,10 @@ Json WriteFields(FieldContext& ctx, T& target) {
 namespace field_detail {
 float Number(FieldContext& ctx, const Json& j);
 void Floats(FieldContext& ctx, const Json& j, float* out, std::size_t n, const char* what);
-// Record references: `make` builds an empty record of the field's type for inline records.
+// Record references: `make` builds an empty record of the field's type for inline records. The
+// type's name is worked out only for a message (from `type`: demangling is slow).
 std::shared_ptr<Record> ReadRecord(FieldContext& ctx, const Json& j, const std::type_info& type,
-                                   const std::string& typeName, std::shared_ptr<Record> (*make)(),
-                                   bool (*isA)(const Record&));
+                                   std::shared_ptr<Record> (*make)(), bool (*isA)(const Record&));
 Json WriteRecord(FieldContext& ctx, const std::shared_ptr<Record>& r);
 std::shared_ptr<Template> ReadTemplate(FieldContext& ctx, const Json& j);
 GameObject* ReadObjectPath(FieldContext& ctx, const Json& j);
@@ -303,7 +305,7 @@ struct FieldCodec<Shared<T>> {
       }
     };
     auto isA = [](const Record& r) { return dynamic_cast<const T*>(&r) != nullptr; };
-    auto r = field_detail::ReadRecord(ctx, j, typeid(T), ShortTypeName(typeid(T)), make, isA);
+    auto r = field_detail::ReadRecord(ctx, j, typeid(T), make, isA);
     v = Shared<T>(std::dynamic_pointer_cast<T>(r));
   }
   static Json Write(FieldContext& ctx, const Shared<T>& v) {

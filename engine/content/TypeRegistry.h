@@ -27,15 +27,15 @@ class TypeRegistry {
   // The registry the game fills at start-up.
   static TypeRegistry& Global();
 
+  // Each type's own code is only its maker; the rest is compiled once (the game registers about
+  // a hundred types at start-up, and in the browser every byte of code run then is compiled then).
   template <class T>
   void RegisterComponent(std::string name) {
-    components_[name] = ComponentType{name, [] { return std::make_unique<T>(); }};
-    componentNames_[typeid(T)] = std::move(name);
+    AddComponent(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
   }
   template <class T>
   void RegisterRecord(std::string name) {
-    records_[name] = RecordType{name, [] { return std::make_shared<T>(); }};
-    recordNames_[typeid(T)] = std::move(name);
+    AddRecord(std::move(name), typeid(T), [] { return std::shared_ptr<Record>(std::make_shared<T>()); });
   }
 
   // A method without arguments that content may bind to an event (a button's click).
@@ -60,6 +60,9 @@ class TypeRegistry {
   std::string ComponentNames() const;
 
  private:
+  void AddComponent(std::string name, std::type_index type, std::unique_ptr<Component> (*create)());
+  void AddRecord(std::string name, std::type_index type, std::shared_ptr<Record> (*create)());
+
   std::map<std::string, ComponentType, std::less<>> components_;
   std::map<std::string, RecordType, std::less<>> records_;
   std::map<std::type_index, std::string> componentNames_;

@@ -168,5 +168,16 @@ TEST_F(RecordLoading, RecordsMayReferToEachOtherInACycle) {
   a->Next = {};  // shared records in a cycle outlive their library otherwise
 }
 
+TEST_F(RecordLoading, AFolderWhereAFileShouldBeIsMalformedContentNamingIt) {
+  std::filesystem::create_directories(root / "records/Folder.json");
+  try {
+    library->LoadRecord("records/Folder");
+    ADD_FAILURE() << "no ContentError";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(e.file(), FileOf("records/Folder"));
+    EXPECT_EQ(e.message().rfind("malformed JSON", 0), 0u) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace content_test

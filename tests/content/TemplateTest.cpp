@@ -225,5 +225,86 @@ TEST_F(Templates, SceneObjectsReferToEachOtherByRootName) {
       << "the fields of the whole scene are set before the first creation step";
 }
 
+// Counts its copies: how often a template is built, and whether every copy built outside the
+// scene is let go.
+class Counted : public engine::Behaviour {
+ public:
+  static inline int made = 0, alive = 0;
+  int Number = 0;
+  Counted() {
+    ++made;
+    ++alive;
+  }
+  ~Counted() override { --alive; }
+  void VisitFields(engine::FieldVisitor& v) override { v("Number", Number); }
+};
+
+// Checks the template it names by looking into a copy of it, as a level checks its scene.
+class CheckedPrefab : public engine::Record {
+ public:
+  static inline std::vector<int> seen;  // the Counted number each check saw
+  engine::Shared<engine::Template> Prefab, Extra;
+  void VisitFields(engine::FieldVisitor& v) override {
+    v("Prefab", Prefab);
+    v("Extra", Extra);
+  }
+  void CheckContent(engine::FieldContext& ctx) const override {
+    ctx.library()->Inspect(*Prefab, [&](GameObject& root) {
+      seen.push_back(root.GetComponent<Counted>()->Number);
+      if (seen.back() < 0) ctx.Fail("a negative number");
+    });
+  }
+};
+
+class TemplateChecks : public Templates {
+ protected:
+  void SetUp() override {
+    Templates::SetUp();
+    types.RegisterComponent<Counted>("Counted");
+    types.RegisterRecord<CheckedPrefab>("CheckedPrefab");
+    Counted::made = Counted::alive = 0;
+    CheckedPrefab::seen.clear();
+    Write("prefabs/One", R"({"name": "One", "components": [{"type": "Counted", "Number": 1}]})");
+    Write("prefabs/Two", R"({"name": "Two", "components": [{"type": "Counted", "Number": 2}]})");
+    Write("prefabs/Bad", R"({"name": "Bad", "components": [{"type": "Counted", "Number": -1}]})");
+  }
+};
+
+TEST_F(TemplateChecks, ARecordCheckingTheTemplateItNamesLooksIntoTheCopyBuiltToCheckItOnLoad) {
+  Write("records/Uses", R"({"type": "CheckedPrefab", "Prefab": "prefabs/One"})");
+  auto record = library->Load<CheckedPrefab>("records/Uses");
+  EXPECT_EQ(CheckedPrefab::seen, std::vector<int>{1});
+  EXPECT_EQ(Counted::made, 1) << "one copy for both checks";
+  EXPECT_EQ(Counted::alive, 0) << "no copy is kept once the load is over";
+
+  // Outside a load nothing is kept: a fresh copy.
+  library->Inspect(*record->Prefab, [](GameObject& root) { EXPECT_EQ(root.GetComponent<Counted>()->Number, 1); });
+  EXPECT_EQ(Counted::made, 2);
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_TRUE(world.roots().empty());
+}
+
+TEST_F(TemplateChecks, ATemplateLoadedInBetweenDoesNotStandInForTheOneChecked) {
+  Write("records/Both", R"({"type": "CheckedPrefab", "Prefab": "prefabs/One", "Extra": "prefabs/Two"})");
+  library->Load<CheckedPrefab>("records/Both");
+  EXPECT_EQ(CheckedPrefab::seen, std::vector<int>{1});
+  EXPECT_EQ(Counted::made, 3) << "One and Two checked on load, One built again for the record's check";
+  EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST_F(TemplateChecks, AFailedCheckNamesTheRecordAndLetsTheCopyGo) {
+  Write("records/Fails", R"({"type": "CheckedPrefab", "Prefab": "prefabs/Bad"})");
+  try {
+    library->Load<CheckedPrefab>("records/Fails");
+    ADD_FAILURE() << "no ContentError";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(e.file(), FileOf("records/Fails"));
+    EXPECT_EQ(e.message(), "a negative number");
+  }
+  EXPECT_EQ(Counted::made, 1);
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_TRUE(world.roots().empty());
+}
+
 }  // namespace
 }  // namespace content_test
