@@ -166,6 +166,8 @@ bool WebGame::Start() {
   }
   // Errors are asked for every 120th frame, about every two seconds: each ask is a round trip.
   renderer_->CheckGlErrorsEvery(kFramesPerGlErrorCheck);
+  // GL calls wait in the page's command buffer until a flush or a call that needs an answer:
+  // without this the shaders would reach the GPU process only when asked about.
   glFlush();
   web::Page::Mark("sillage:renderer");
   game::RegisterGameTypes(engine::TypeRegistry::Global());
