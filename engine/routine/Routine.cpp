@@ -149,7 +149,7 @@ void RoutineScheduler::Resume() {
     // By value: a step may start routines, which moves the list. The owner's liveness token
     // is read in place, not copied.
     const std::uint64_t id = entries_[i].id;
-    const Routine::Handle h = entries_[i].handle;
+    Routine::Handle h = entries_[i].handle;  // not const: the browser toolchain's destroy() is not const
     Behaviour* owner = entries_[i].owner;
     if (!h) continue;
     if (!entries_[i].ownerLife->alive) {
