@@ -117,7 +117,6 @@ void FluidSolver::Add(FluidCollider& collider) {
   colliders_.emplace_back(&collider);
   steps_.reserve(colliders_.size());
   near_.reserve(colliders_.size());
-  all_.reserve(colliders_.size());
   ++colliderEpoch_;
 }
 
@@ -207,9 +206,6 @@ void FluidSolver::Step(double dt) {
                       typeid(c) == typeid(FluidColliderCup) ? static_cast<const FluidColliderCup*>(&c) : nullptr,
                       typeid(c) == typeid(FluidColliderPlane)});
   }
-
-  all_.resize(steps_.size());
-  for (std::uint32_t k = 0; k < all_.size(); ++k) all_[k] = k;
 
   Wake(frame);
   Gather();

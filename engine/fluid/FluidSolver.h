@@ -196,7 +196,6 @@ class FluidSolver {
   std::size_t pairCount_ = 0;
   std::vector<ColliderStep> steps_;
   std::vector<std::uint32_t> near_;  // steps_ that reach the particles' bounds
-  std::vector<std::uint32_t> all_;   // every index of steps_
   std::vector<std::uint32_t> maybe_;  // per particle: bit k, steps_[k] may touch it (CheckColliders)
   std::vector<Vec3> checked_;         // where it was when that was worked out
   std::vector<FluidStart::Slot> startSlot_;  // its start in one collider's frame (FluidStart)
