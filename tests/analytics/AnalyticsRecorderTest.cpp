@@ -131,12 +131,14 @@ TEST_F(AnalyticsRecorderTest, TheQueueAndTheStoreKeepTheNewestWithinTheirLimits)
     locker.Release();
     ASSERT_TRUE(analytics.Flush());
     auto store = OpenStore(Data());
-    // Four kept, in order: the first k that the writer had already taken when the queue filled
-    // (k depends on the thread's timing; a taken event is never dropped), then the newest 4 - k.
+    // Four kept, in order: the k that the writer had taken when the queue filled, one after the
+    // other (a taken event is never dropped), then the newest 4 - k. k and where they start
+    // depend on the thread's timing: a batch whose write failed on the lock is no longer taken,
+    // so the oldest of it may go before the writer takes the next batch.
     std::vector<int> kept = analytics_test::Levels(*store);
     ASSERT_EQ(kept.size(), 4u);
-    std::size_t taken = 0;
-    while (taken < kept.size() && kept[taken] == static_cast<int>(taken)) ++taken;
+    std::size_t taken = 1;
+    while (taken < kept.size() && kept[taken] == kept[0] + static_cast<int>(taken)) ++taken;
     for (std::size_t i = taken; i < kept.size(); ++i)
       EXPECT_EQ(kept[i], static_cast<int>(6 + i)) << "the newest follow what the writer had taken";
     const std::vector<int> before = kept;
