@@ -333,6 +333,18 @@ struct SceneRenderer::Impl {
     }
   }
 
+  // The mesh shader's uniforms for vertices already in world space, untextured and uncoloured
+  // beyond their own colour: the figure batch and the liquid surface.
+  void WorldSpaceUniforms(int mode, float rim) {
+    const Mat4 identity = Mat4::Identity();
+    glUniformMatrix4fv(mesh.Uniform("uModel"), 1, GL_FALSE, identity.m.data());
+    glUniformMatrix4fv(mesh.Uniform("uNormalMat"), 1, GL_FALSE, identity.m.data());
+    glUniform4f(mesh.Uniform("uColor"), 1, 1, 1, 1);
+    glUniform1i(mesh.Uniform("uMode"), mode);
+    glUniform1f(mesh.Uniform("uRim"), rim);
+    glBindTexture(GL_TEXTURE_2D, textures.White());
+  }
+
   // Draws the gathered parts, a batch each time the next part would take the vertices past
   // kBatchVertices (a part larger than that is drawn on its own). The vertices are the same, in
   // the same order, as one batch of all of them would have.
@@ -357,13 +369,7 @@ struct SceneRenderer::Impl {
     }
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
-    const Mat4 I = Mat4::Identity();
-    glUniformMatrix4fv(mesh.Uniform("uModel"), 1, GL_FALSE, I.m.data());
-    glUniformMatrix4fv(mesh.Uniform("uNormalMat"), 1, GL_FALSE, I.m.data());
-    glUniform4f(mesh.Uniform("uColor"), 1, 1, 1, 1);
-    glUniform1i(mesh.Uniform("uMode"), kLit);
-    glUniform1f(mesh.Uniform("uRim"), 1);
-    glBindTexture(GL_TEXTURE_2D, textures.White());
+    WorldSpaceUniforms(kLit, 1);
     // Closed parts face outwards; the open ones (collars, cuffs) show both sides.
     glDisable(GL_CULL_FACE);
     bool first = true;
@@ -761,13 +767,7 @@ struct SceneRenderer::Impl {
                    nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(is.size() * sizeof(std::uint32_t)), is.data());
-    const Mat4 identity = Mat4::Identity();
-    glUniformMatrix4fv(mesh.Uniform("uModel"), 1, GL_FALSE, identity.m.data());
-    glUniformMatrix4fv(mesh.Uniform("uNormalMat"), 1, GL_FALSE, identity.m.data());
-    glUniform4f(mesh.Uniform("uColor"), 1, 1, 1, 1);
-    glUniform1i(mesh.Uniform("uMode"), kLiquid);
-    glUniform1f(mesh.Uniform("uRim"), 0);
-    glBindTexture(GL_TEXTURE_2D, textures.White());
+    WorldSpaceUniforms(kLiquid, 0);
     glVertexAttrib2f(2, 0, 0);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);

@@ -22,6 +22,53 @@ float RadialScale(Vec3 s) { return std::max(std::fabs(s.x), std::fabs(s.z)); }
 float AxialScale(Vec3 s) { return std::fabs(s.y); }
 float MaxScale(Vec3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
 
+// A shell's point (s, y) past an end of a wall, pushed out of the rounded rim around that end
+// (endS, endY) to `reach`; (nus, nuy) is the wall's inner normal, taken for a point on the rim's
+// very centre, to the side `sd` gives. True on contact, with the contact's normal in (ns, ny).
+bool RoundRim(float endS, float endY, float reach, float sd, float nus, float nuy, float& s, float& y, float& ns,
+              float& ny) {
+  float qs = s - endS, qy = y - endY;
+  const float d = std::sqrt(qs * qs + qy * qy);
+  if (!(d < reach)) return false;
+  if (d > 1e-9f) {
+    qs /= d;
+    qy /= d;
+  } else {
+    const float side = sd >= 0 ? 1.0f : -1.0f;
+    qs = nus * side;
+    qy = nuy * side;
+  }
+  s = endS + qs * reach;
+  y = endY + qy * reach;
+  ns = qs;
+  ny = qy;
+  return true;
+}
+
+// A shell's point pushed across the axis: it carries on in the opposite half-plane.
+void CrossAxis(float& s, float& ns, float& sign) {
+  if (s < 0) {
+    s = -s;
+    ns = -ns;
+    sign = -sign;
+  }
+}
+
+// From a shell's meridian half-plane back to the local frame: the point (s, y) and the normal
+// (ns, ny) in the half-plane through `p` (`axial` its distance from the axis; `sign` -1 once it
+// crossed to the opposite one).
+void FromMeridian(Vec3& p, float axial, float sign, float s, float y, float ns, float ny, Vec3& normal) {
+  float ex = 1, ez = 0;
+  if (axial > 1e-9f) {
+    ex = p.x / axial;
+    ez = p.z / axial;
+  }
+  ex *= sign;
+  ez *= sign;
+  p = {ex * s, y, ez * s};
+  normal = Vec3{ex * ns, ny, ez * ns}.Normalized();
+}
+
 }  // namespace
 
 FluidPose FluidPose::Lerp(const FluidPose& a, const FluidPose& b, float t) {
@@ -275,41 +322,12 @@ bool FluidShellProfile::Project(const FluidStart& from, Vec3& p, float r, Vec3& 
     } else {
       // Past an end of the wall: the rounded rim.
       const Point& end = u < 0 ? g.a : g.b;
-      float qs = s - end.s, qy = y - end.y;
-      const float d = std::sqrt(qs * qs + qy * qy);
-      if (d < reach) {
-        if (d > 1e-9f) {
-          qs /= d;
-          qy /= d;
-        } else {
-          const float side = sd >= 0 ? 1.0f : -1.0f;
-          qs = nus * side;
-          qy = nuy * side;
-        }
-        s = end.s + qs * reach;
-        y = end.y + qy * reach;
-        ns = qs;
-        ny = qy;
-        hit = true;
-      }
+      hit = RoundRim(end.s, end.y, reach, sd, nus, nuy, s, y, ns, ny) || hit;
     }
-    if (s < 0) {  // pushed across the axis: carry on in the opposite half-plane
-      s = -s;
-      ns = -ns;
-      sign = -sign;
-    }
+    CrossAxis(s, ns, sign);
   }
   if (!hit) return false;
-  const float len = axial;
-  float ex = 1, ez = 0;
-  if (len > 1e-9f) {
-    ex = p.x / len;
-    ez = p.z / len;
-  }
-  ex *= sign;
-  ez *= sign;
-  p = {ex * s, y, ez * s};
-  normal = Vec3{ex * ns, ny, ez * ns}.Normalized();
+  FromMeridian(p, axial, sign, s, y, ns, ny, normal);
   return true;
 }
 
@@ -389,29 +407,9 @@ bool FluidColliderCup::Project(const FluidStart& from, Vec3& p, float r, Vec3& n
         hit = true;
       }
     } else {  // past its outer end: the rounded corner
-      float qs = s - R, qy = y;
-      const float d = std::sqrt(qs * qs + qy * qy);
-      if (d < reach) {
-        if (d > 1e-9f) {
-          qs /= d;
-          qy /= d;
-        } else {
-          const float side = sd >= 0 ? 1.0f : -1.0f;
-          qs = -0.0f * side;
-          qy = side;
-        }
-        s = R + qs * reach;
-        y = 0.0f + qy * reach;
-        ns = qs;
-        ny = qy;
-        hit = true;
-      }
+      hit = RoundRim(R, 0.0f, reach, sd, -0.0f, 1.0f, s, y, ns, ny) || hit;
     }
-    if (s < 0) {
-      s = -s;
-      ns = -ns;
-      sign = -sign;
-    }
+    CrossAxis(s, ns, sign);
   }
   // The side: along it is the height, its inner side faces the axis.
   if (!(s < R - near || s > R + near || y < 0.0f - near || y > H + near)) {
@@ -432,41 +430,12 @@ bool FluidColliderCup::Project(const FluidStart& from, Vec3& p, float r, Vec3& n
         hit = true;
       }
     } else {  // past an end: the rim at the top, the corner at the bottom
-      const float endY = y < 0 ? 0.0f : H;
-      float qs = s - R, qy = y - endY;
-      const float d = std::sqrt(qs * qs + qy * qy);
-      if (d < reach) {
-        if (d > 1e-9f) {
-          qs /= d;
-          qy /= d;
-        } else {
-          const float side = sd >= 0 ? 1.0f : -1.0f;
-          qs = -side;
-          qy = 0.0f * side;
-        }
-        s = R + qs * reach;
-        y = endY + qy * reach;
-        ns = qs;
-        ny = qy;
-        hit = true;
-      }
+      hit = RoundRim(R, y < 0 ? 0.0f : H, reach, sd, -1.0f, 0.0f, s, y, ns, ny) || hit;
     }
-    if (s < 0) {
-      s = -s;
-      ns = -ns;
-      sign = -sign;
-    }
+    CrossAxis(s, ns, sign);
   }
   if (!hit) return false;
-  float ex = 1, ez = 0;
-  if (axial > 1e-9f) {
-    ex = p.x / axial;
-    ez = p.z / axial;
-  }
-  ex *= sign;
-  ez *= sign;
-  p = {ex * s, y, ez * s};
-  normal = Vec3{ex * ns, ny, ez * ns}.Normalized();
+  FromMeridian(p, axial, sign, s, y, ns, ny, normal);
   return true;
 }
 
