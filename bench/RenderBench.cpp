@@ -16,6 +16,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "PlayedLevel.h"
 #include "app/Autoplay.h"
 #include "art/Painted.h"
 #include "app/GameSession.h"
@@ -110,50 +111,24 @@ void BM_RenderedFrameAllocations(benchmark::State& state) {
     int frames = 0, allocating = 0;
   };
   std::map<std::string, Tally> tallies;
-  constexpr int kSettle = 30;
   for (auto _ : state) {
     render::GameRenderer renderer;
-    sillage::SessionOptions o;
-    o.contentDir = SILLAGE_CONTENT_DIR;
-    o.dataDir = std::filesystem::temp_directory_path() / "sillage-bench-render-allocs";
-    sillage::GameSession session(o);
-    session.world().settings().UseStorage(std::make_shared<engine::MemorySettingsStorage>());
-    session.LoadMainScene();
-    engine::World& world = session.world();
-    sillage::Autoplayer player(world, sillage::AutoplayPolicy::Success, 1);
-    std::string current;
-    int sinceStart = 0;
-    engine::Delegate<game::MiniGameType> started([&](game::MiniGameType type) {
-      current = engine::EnumName(type);
-      sinceStart = 0;
-    });
-    game::GameStatesManager::MiniGameStarted.Add(started);
+    bench::PlayedLevel level("sillage-bench-render-allocs");
     const int w = win->framebufferWidth(), h = win->framebufferHeight();
-    engine::Ref<engine::Transform> first;
-    if (game::LevelManager::Instance) first = game::LevelManager::Instance->liveLevel();
-    int lastActions = 0, quietFor = 0;
-    for (int frame = 0; frame < 120 * 60; ++frame) {
-      player.Tick();
-      world.Step(1.0 / 60);
+    while (level.More()) {
+      level.player().Tick();
+      level.world().Step(1.0 / 60);
       bench::AllocationScope scope;
-      renderer.Render(world, w, h);
+      renderer.Render(level.world(), w, h);
       const std::uint64_t count = scope.Count();
-      ++sinceStart;
-      quietFor = player.actions() != lastActions ? 0 : quietFor + 1;
-      lastActions = player.actions();
-      if (!current.empty() && sinceStart > kSettle && quietFor > 1 && renderer.allArtUploaded()) {
-        Tally& t = tallies[current];
+      if (level.Counts() && renderer.allArtUploaded()) {
+        Tally& t = tallies[level.miniGame()];
         t.allocations += count;
         t.worst = std::max(t.worst, count);
         ++t.frames;
         t.allocating += count > 0;
       }
-      engine::Ref<engine::Transform> live;
-      if (game::LevelManager::Instance) live = game::LevelManager::Instance->liveLevel();
-      if (!first) first = live;
-      if (first && !(live == first)) break;  // the next level is live
     }
-    game::GameStatesManager::MiniGameStarted.Remove(started);
     glFinish();
   }
   for (const auto& [name, t] : tallies) {
