@@ -25,12 +25,7 @@ TEST(ArtAhead, NoFrameAfterTheUploadsMakesATextureThroughAWholeLevel) {
   rendertest::Offscreen screen(90, 160);
   ASSERT_TRUE(screen.window) << screen.error;
   render::GameRenderer& renderer = *screen.renderer;
-  const fs::path data =
-      fs::temp_directory_path() / ("sillage-render-art-ahead-" + std::to_string(::getpid()));
-  fs::remove_all(data);
-  sillage::SessionOptions options;
-  options.contentDir = SILLAGE_CONTENT_DIR;
-  options.dataDir = data;
+  const sillage::SessionOptions options = rendertest::FreshSession("sillage-render-art-ahead");
   sillage::GameSession session(options);
   engine::World& world = session.world();
   session.LoadMainScene();
@@ -58,7 +53,7 @@ TEST(ArtAhead, NoFrameAfterTheUploadsMakesATextureThroughAWholeLevel) {
     if (uploadedBy < 0 && renderer.allArtUploaded()) uploadedBy = rendered;
   }
   game::GameStatesManager::MiniGameStarted.Remove(onMiniGame);
-  fs::remove_all(data);
+  fs::remove_all(options.dataDir);
 
   EXPECT_EQ(renderer.lastGlError(), "");
   // At least one upload per frame, two per picture (scene and interface).

@@ -46,11 +46,7 @@ namespace fs = std::filesystem;
 TEST(FrameAllocation, AFrameDrawnAgainAllocatesNothingInEachMiniGame) {
   rendertest::Offscreen screen(180, 320);
   ASSERT_TRUE(screen.window) << screen.error;
-  const fs::path data = fs::temp_directory_path() / ("sillage-render-allocs-" + std::to_string(::getpid()));
-  fs::remove_all(data);
-  sillage::SessionOptions options;
-  options.contentDir = SILLAGE_CONTENT_DIR;
-  options.dataDir = data;
+  const sillage::SessionOptions options = rendertest::FreshSession("sillage-render-allocs");
   sillage::GameSession session(options);
   engine::World& world = session.world();
   world.settings().UseStorage(std::make_shared<engine::MemorySettingsStorage>());
@@ -85,7 +81,7 @@ TEST(FrameAllocation, AFrameDrawnAgainAllocatesNothingInEachMiniGame) {
     EXPECT_EQ(screen.renderer->lastGlError(), "") << current;
   }
   game::GameStatesManager::MiniGameStarted.Remove(started);
-  fs::remove_all(data);
+  fs::remove_all(options.dataDir);
 
   // The level goes through the bottle, the flavours, the label and the spraying at least.
   EXPECT_GE(again.size(), 4u);

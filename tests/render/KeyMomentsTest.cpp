@@ -42,13 +42,8 @@ struct Captured {
 // Plays a level with the built-in player and renders each moment once it is due.
 std::vector<Captured> Play(rendertest::Offscreen& screen, sillage::AutoplayPolicy policy,
                            const std::vector<Moment>& moments) {
-  const fs::path data =
-      fs::temp_directory_path() /
-      ("sillage-render-" + std::to_string(static_cast<int>(policy)) + "-" + std::to_string(::getpid()));
-  fs::remove_all(data);
-  sillage::SessionOptions options;
-  options.contentDir = SILLAGE_CONTENT_DIR;
-  options.dataDir = data;
+  const sillage::SessionOptions options =
+      rendertest::FreshSession("sillage-render-" + std::to_string(static_cast<int>(policy)));
   sillage::GameSession session(options);
   engine::World& world = session.world();
   session.LoadMainScene();
@@ -85,7 +80,7 @@ std::vector<Captured> Play(rendertest::Offscreen& screen, sillage::AutoplayPolic
   }
   game::GameStatesManager::MiniGameStarted.Remove(onMiniGame);
   game::CanvasController::PanelEvents.Remove(onPanel);
-  fs::remove_all(data);
+  fs::remove_all(options.dataDir);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "RenderTestSupport.h"
 #include "app/GameSession.h"
 #include "engine/content/Enum.h"
 #include "engine/core/Log.h"
@@ -27,11 +28,7 @@ class PointerRouting : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(PointerRouting, ButtonsTakeClicksAndTheSceneTakesTheRest) {
   const auto [fbW, fbH] = GetParam();
-  const fs::path data = fs::temp_directory_path() / ("sillage-pointer-routing-" + std::to_string(::getpid()));
-  fs::remove_all(data);
-  sillage::SessionOptions options;
-  options.contentDir = SILLAGE_CONTENT_DIR;
-  options.dataDir = data;
+  const sillage::SessionOptions options = rendertest::FreshSession("sillage-pointer-routing");
   sillage::GameSession session(options);
   engine::World& world = session.world();
   session.LoadMainScene();
@@ -86,7 +83,7 @@ TEST_P(PointerRouting, ButtonsTakeClicksAndTheSceneTakesTheRest) {
   run(2.0);
   EXPECT_EQ(log.CountContaining(engine::LogLevel::Info, "FlavorZoomIn"), 1);
   game::GameStatesManager::MiniGameStarted.Remove(onMiniGame);
-  fs::remove_all(data);
+  fs::remove_all(options.dataDir);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, PointerRouting,

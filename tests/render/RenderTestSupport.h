@@ -15,6 +15,9 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
+#include "app/GameSession.h"
 #include "render/GameRenderer.h"
 #include "render/Screenshot.h"
 #include "window/GameWindow.h"
@@ -128,6 +131,16 @@ inline void ExpectCloseToReference(const render::Picture& picture, const std::st
                   << kMaxMeanDifference << "); the picture is in " << actual.string()
                   << "; if the change is meant, refresh with SILLAGE_UPDATE_REFERENCES=1";
   }
+}
+
+// A session on the shipped content with a data folder of its own: `name` and this process's
+// id, emptied first, so that two runs of the tests on one machine never share one.
+inline sillage::SessionOptions FreshSession(const std::string& name) {
+  sillage::SessionOptions options;
+  options.contentDir = SILLAGE_CONTENT_DIR;
+  options.dataDir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(options.dataDir);
+  return options;
 }
 
 }  // namespace rendertest
