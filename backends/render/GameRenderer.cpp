@@ -62,14 +62,7 @@ struct GameRenderer::Cues {
     Shader shader{"cues", kCueVs, kCueFs};
     GLuint vao = 0, vbo = 0;
     Gl() {
-      const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-      glGenVertexArrays(1, &vao);
-      glBindVertexArray(vao);
-      glGenBuffers(1, &vbo);
-      glBindBuffer(GL_ARRAY_BUFFER, vbo);
-      glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+      MakeScreenQuad(vao, vbo);
       glBindVertexArray(0);
     }
     ~Gl() {

@@ -22,21 +22,26 @@ EM_JS(int, sillage_audio_open, (), {
     var a = (Module.sillageAudio = { ctx: ctx, out: out, buffers: [], playing: [] });
     var s = (window.sillage = window.sillage || {});
     s.audio = { state: ctx.state, started: 0, sounds: [] };
+    // Plays a buffer at a gain, from `at` on the context's clock (0: now), kept in `playing`
+    // until it ends.
+    a.play = function (buffer, gain, loop, at) {
+      var src = ctx.createBufferSource();
+      src.buffer = buffer;
+      src.loop = loop;
+      var g = ctx.createGain();
+      g.gain.value = gain;
+      src.connect(g);
+      g.connect(out);
+      src.onended = function () {
+        var i = a.playing.indexOf(src);
+        if (i >= 0) a.playing.splice(i, 1);
+      };
+      a.playing.push(src);
+      src.start(at);
+    };
     a.start = function (id, gain, loop) {
       try {
-        var src = ctx.createBufferSource();
-        src.buffer = a.buffers[id];
-        src.loop = loop;
-        var g = ctx.createGain();
-        g.gain.value = gain;
-        src.connect(g);
-        g.connect(out);
-        src.onended = function () {
-          var i = a.playing.indexOf(src);
-          if (i >= 0) a.playing.splice(i, 1);
-        };
-        a.playing.push(src);
-        src.start();
+        a.play(a.buffers[id], gain, loop, 0);
       } catch (e) {
       }
     };
@@ -69,29 +74,14 @@ EM_JS(int, sillage_audio_open, (), {
         // Behind the clock (pieces late): the rest of the pass starts a little later instead of at once.
         var soon = ctx.currentTime + 0.03;
         if (!m.scheduled || m.t0 + m.scheduled / rate < soon) m.t0 = soon - m.scheduled / rate;
-        var play = function (buffer, at, loop) {
-          var src = ctx.createBufferSource();
-          src.buffer = buffer;
-          src.loop = loop;
-          var g = ctx.createGain();
-          g.gain.value = m.gain;
-          src.connect(g);
-          g.connect(out);
-          src.onended = function () {
-            var i = a.playing.indexOf(src);
-            if (i >= 0) a.playing.splice(i, 1);
-          };
-          a.playing.push(src);
-          src.start(at);
-        };
         if (m.ready > m.scheduled) {
           var part = ctx.createBuffer(1, m.ready - m.scheduled, rate);
           part.copyToChannel(m.buffer.getChannelData(0).subarray(m.scheduled, m.ready), 0);
-          play(part, m.t0 + m.scheduled / rate, false);
+          a.play(part, m.gain, false, m.t0 + m.scheduled / rate);
           m.scheduled = m.ready;
         }
         if (m.scheduled === length) {
-          play(m.buffer, m.t0 + length / rate, true);
+          a.play(m.buffer, m.gain, true, m.t0 + length / rate);
           m.scheduled = length + 1;
         }
       } catch (e) {
