@@ -294,10 +294,11 @@ void FluidSolver::Scatter() {
       x = {NAN, NAN, NAN};  // marks it for DropLost
       lost = true;
     }
-    // A fixed point of the step: it began and ended the frame at rest in the same place, in or
-    // out of its stream alike, so stepping it again would give the same again.
-    const bool same =
-        x == was && v == Vec3{} && e.velocities_[slot_[i]] == Vec3{} && stream_[i] == e.inStream_[slot_[i]];
+    // A fixed point of the step: it ended the frame where it began, with the velocity it began
+    // with, in or out of its stream alike, so stepping it again would give the same again. That
+    // is nearly always liquid at rest, but a drop can also be caught in a cycle, pushed back up by
+    // its neighbours each frame exactly as far as it sank.
+    const bool same = x == was && v == e.velocities_[slot_[i]] && stream_[i] == e.inStream_[slot_[i]];
     settled_[owner_[i]] &= static_cast<std::uint8_t>(same);
     e.positions_[slot_[i]] = x;
     e.velocities_[slot_[i]] = v;

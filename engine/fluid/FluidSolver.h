@@ -23,10 +23,10 @@
 //    that moves fast. A particle that leaves the world's bounds (below kFloorY, beyond kExtent)
 //    is dropped from its emitter.
 //
-// Sleeping liquid: an emitter whose particles all started and ended a frame at rest in the same
-// place has reached a fixed point of the step, so later frames would give the same
-// particles again. It sleeps: the step leaves it out until something that could change that
-// happens: it gains or loses particles, its radius changes, the gravity or the passes change,
+// Sleeping liquid: an emitter whose particles all ended a frame where they started it, each with
+// the velocity it started with (nearly always at rest), has reached a fixed point of the step, so
+// later frames would give the same particles again. It sleeps: the step leaves it out until
+// something that could change that happens: it gains or loses particles, its radius changes, the gravity or the passes change,
 // the frame's delta strays more than a quarter from the one it fell asleep under (or needs
 // another number of substeps; a window's deltas jitter a little), a collider is added or removed, a collider near its particles moves, turns
 // or is rescaled, or awake liquid comes within reach. A sleeping emitter alone in the world is

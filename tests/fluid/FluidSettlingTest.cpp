@@ -198,12 +198,14 @@ TEST_F(FluidCup, LiquidAtRestSleepsWhereSteppingWouldLeaveIt) {
   engine::FluidSolver& solver = engine::FluidSolver::Of(world);
   ASSERT_EQ(solver.steppedParticleCount(), 0) << "settled liquid is left out of the step";
   const std::vector<Vec3> settled = Snapshot(e);
+  const std::vector<Vec3> speeds(e.velocities().begin(), e.velocities().end());
   // A new collider wakes every sleeper: stepped again, the liquid stays exactly where sleeping
-  // kept it, and falls asleep again.
+  // kept it, each drop with the velocity it slept with, and falls asleep again.
   Collider<engine::FluidColliderSphere>(Object("Far", {5, 1, 0}));
   Frames(1);
   EXPECT_EQ(solver.steppedParticleCount(), 100);
   EXPECT_EQ(Snapshot(e), settled);
+  EXPECT_EQ(std::vector<Vec3>(e.velocities().begin(), e.velocities().end()), speeds);
   Frames(1);
   EXPECT_EQ(solver.steppedParticleCount(), 0);
 }
