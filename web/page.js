@@ -57,6 +57,12 @@
     clearTimeout(noticeTimer);
     if (n.seconds > 0) noticeTimer = setTimeout(function () { notice.hidden = true; }, 1000 * n.seconds);
   };
+  // How the pictures the packed data lacks were had: { painted: [names painted on the page's
+  // thread, in order], arrived: N from the art worker, dropped: N sent in vain }.
+  s.art = function () {
+    if (!window.Module || typeof Module._sillage_art_json !== "function") return null;
+    return JSON.parse(Module.UTF8ToString(Module._sillage_art_json()));
+  };
   s.buttons = function () {
     if (!window.Module || typeof Module._sillage_buttons_json !== "function") return [];
     return JSON.parse(Module.UTF8ToString(Module._sillage_buttons_json()));

@@ -10,7 +10,8 @@
 // them merged into one vibration; and to the screen's glow cue), sounds to Web Audio, no HTTP (web/NoHttpClient.h), the local SDK stand-ins with their events on
 // the console (the desktop's SQLite analytics store is not part of this build). Content and fonts
 // come from the packed files: /content and /usr/share/fonts/truetype/dejavu, and the art of the
-// first view from /art/first.pack (web/CMakeLists.txt).
+// first view from /art/first.pack (web/CMakeLists.txt); the rest of the art is painted by the
+// page's art worker (web/ArtWorker.h) after the first frame.
 //
 // The page's address may carry, for tests and demonstrations:
 //   ?seed=N              the shared random generator's seed (default: from the clock)
@@ -61,6 +62,7 @@
 #include "render/GameRenderer.h"
 #include "render/ui/InterfaceRenderer.h"
 #include "web/LocalStorageSettings.h"
+#include "web/ArtWorker.h"
 #include "web/NoHttpClient.h"
 #include "web/Page.h"
 #include "web/VibrationHaptics.h"
@@ -401,8 +403,12 @@ void WebGame::Frame() {
   // Recording: one fixed step per frame, the headless runner's at 60 frames per second.
   if (recorder_) delta = 1.0 / 60.0;
 
-  // The audio context and the music wait until the first frame is on screen.
-  if (frames_ == 1) speakers_->Open();
+  // The audio context and the music wait until the first frame is on screen, and so does the art
+  // worker, which paints the pictures of the later views while the player looks at this one.
+  if (frames_ == 1) {
+    speakers_->Open();
+    web::ArtWorker::Start();
+  }
   if (canvas_->FitToPage()) engine::Screen::Of(world).SetSize(canvas_->width(), canvas_->height());
   const int w = canvas_->width(), h = canvas_->height();
   for (const web::PointerEvent& e : canvas_->TakeEvents()) {
@@ -462,6 +468,17 @@ void RunFrame() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sillage_buttons_json() {
   static std::string text;
   text = game_ ? game_->ButtonsJson() : "[]";
+  return text.c_str();
+}
+
+// For the page and tests: how the pictures the packed data lacks were had so far
+// (window.sillage.art()): those painted on the page's thread when first shown, in order, and how
+// many the art worker handed in or sent in vain.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sillage_art_json() {
+  static std::string text;
+  text = Dump(json{{"painted", art::PaintedOnRequest()},
+                   {"arrived", web::ArtWorker::arrived()},
+                   {"dropped", web::ArtWorker::dropped()}});
   return text.c_str();
 }
 

@@ -26,6 +26,7 @@ struct Store {
   std::mutex mutex;
   std::map<std::string, Image> others;  // unknown names and names painted on request
   std::vector<std::string> paintedOnRequest;  // known names, in order
+  bool expecting = false;                     // a painter elsewhere hands images in (Arrive)
   // The images found in the pack are copied out of it on first request (one at a time each);
   // with threads, the others are painted ahead.
   std::unique_ptr<PackFile> pack;
@@ -90,7 +91,50 @@ bool PaintsAhead() {
 #ifdef SILLAGE_PAINT_ON_THREADS
   return true;
 #else
-  return false;
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return s.expecting;
+#endif
+}
+
+bool Ready([[maybe_unused]] const std::string& name) {
+#ifdef SILLAGE_PAINT_ON_THREADS
+  return true;
+#else
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return (s.pack && s.pack->Has(name)) || s.others.count(name) > 0 || !Known(name);
+#endif
+}
+
+std::vector<std::string> NotInPack() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  std::vector<std::string> out;
+  for (const std::string& name : s.names)
+    if (!(s.pack && s.pack->Has(name))) out.push_back(name);
+  return out;
+}
+
+void ExpectArrivals() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  s.expecting = true;
+}
+
+bool Arrive([[maybe_unused]] const std::string& name, int width, int height,
+            [[maybe_unused]] const std::uint8_t* rgba, std::size_t bytes) {
+  if (width <= 0 || height <= 0 || !rgba || !Known(name)) return false;
+  const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  if (bytes % 4 != 0 || bytes / 4 % w != 0 || bytes / 4 / w != h) return false;
+#ifdef SILLAGE_PAINT_ON_THREADS
+  return false;  // painted here, ahead, already
+#else
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  if ((s.pack && s.pack->Has(name)) || s.others.count(name) > 0) return false;
+  s.others.emplace(name, Image{width, height, std::vector<std::uint8_t>(rgba, rgba + bytes)});
+  return true;
 #endif
 }
 

@@ -7,8 +7,11 @@
 // loading content. Painted() waits for that and hands out the picture. Where there are no threads
 // (a browser build without them) StartPainting opens the pack (the browser's holds the art of the
 // first views), whose pictures are copied out of it, or uploaded straight from it, on first
-// request, and every other image is painted on first request.
+// request; the others are painted elsewhere (the page's art worker) and handed in with Arrive(),
+// and one asked for before it arrived is painted on request.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,8 +21,21 @@
 namespace art {
 
 void StartPainting(const std::filesystem::path& pack = {});
-// Whether StartPainting paints ahead (on threads); when false, renderers upload on first use.
+// Whether the pictures are made ahead (on threads, or elsewhere after ExpectArrivals()); when
+// false, renderers upload on first use.
 bool PaintsAhead();
+// Whether the image called `name` can be handed out without painting it here now: always with
+// threads; else when the pack holds it, it has arrived or it was painted already.
+bool Ready(const std::string& name);
+
+// Where nothing paints ahead here: the known images the pack lacks, for a painter elsewhere.
+std::vector<std::string> NotInPack();
+// Tells that a painter elsewhere paints NotInPack(): from now on PaintsAhead() is true, and
+// renderers upload each picture ahead once it is Ready().
+void ExpectArrivals();
+// An image painted elsewhere, copied in. Kept only for a known name that is not at hand yet (one
+// handed out stays as it was), with `bytes` of `width` * `height` * 4; returns whether it was.
+bool Arrive(const std::string& name, int width, int height, const std::uint8_t* rgba, std::size_t bytes);
 // The image called `name` (a placeholder for unknown names, as Generate gives). The reference
 // stays valid for the life of the process.
 const Image& Painted(const std::string& name);

@@ -103,6 +103,7 @@ bool TextureCache::PreloadStep(std::chrono::steady_clock::time_point deadline) {
   static const std::vector<std::string> names = art::KnownNames();
   do {
     if (preloaded_ >= names.size()) return true;
+    if (!art::Ready(names[preloaded_])) return false;  // not painted yet: taken on a later frame
     Get(names[preloaded_++]);
   } while (std::chrono::steady_clock::now() < deadline);
   return preloaded_ >= names.size();

@@ -62,8 +62,8 @@ class TextureCache {
   GLuint Get(const std::string& name);
   GLuint White() { return Get(""); }
   // Uploads generated images not yet asked for, one after another until `deadline` has passed
-  // (at least one); true once every known image is uploaded. Called between frames, so that no
-  // later frame waits for a picture.
+  // (at least one) or the next is not painted yet (art::Ready); true once every known image is
+  // uploaded. Called between frames, so that no later frame waits for a picture.
   bool PreloadStep(std::chrono::steady_clock::time_point deadline);
 
  private:

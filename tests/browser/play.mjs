@@ -7,7 +7,8 @@
 //     end the bottle pick and start the flavour pick, with vibration pulses on the way;
 //   - the picture is not blank;
 //   - the rest of the level is played with touch taps where the built-in player points
-//     (?guide=success), and the level ends in success;
+//     (?guide=success), and the level ends in success, no frame of it having painted a picture
+//     (those of the later views come from the art worker);
 //   - the haptic pulses of a pour (one a frame) reach navigator.vibrate as a few long requests,
 //     and the sounds of the level are asked of Web Audio;
 //   - the settings gear opens its menu, the sound switch is stored, and after a reload with the
@@ -206,6 +207,10 @@ try {
   check(end.ended === 1 && end.outcome === "success", `the whole level was played with ${tapped} touch taps (${JSON.stringify(end)})`);
   check(logged("level 0 (record 0): success after"), "the level's end is on the console");
   await page.screenshot({ path: join(outDir, "level-end.png") });
+  // The pictures of the later views came from the art worker: no frame of the level painted one.
+  const art = await page.evaluate(() => window.sillage.art());
+  check(art && art.painted.length === 0 && art.arrived > 0 && art.dropped === 0,
+        `the art worker painted the later views' pictures and no frame did (${JSON.stringify(art)})`);
 
   // Pulses once a frame (270 a pour at 60 frames a second) reach navigator.vibrate merged: a few
   // long requests, however many frames the browser draws.

@@ -502,6 +502,7 @@ bool InterfaceRenderer::PreloadStep(std::chrono::steady_clock::time_point deadli
   if (!impl_->Ready()) return true;
   do {
     if (impl_->preloaded >= names.size()) return true;
+    if (!art::Ready(names[impl_->preloaded])) return false;  // not painted yet: taken on a later frame
     impl_->Sprite(names[impl_->preloaded++]);
   } while (std::chrono::steady_clock::now() < deadline);
   return impl_->preloaded >= names.size();

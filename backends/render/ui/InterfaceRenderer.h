@@ -67,8 +67,8 @@ class InterfaceRenderer {
   void SetPointer(engine::Vec2 canvasPoint, bool pressed);
   void ClearPointer();
 
-  // Uploads sprites of generated images not drawn yet until `deadline` (at least one); true
-  // when all are.
+  // Uploads sprites of generated images not drawn yet until `deadline` (at least one) or the
+  // next is not painted yet (art::Ready); true when all are.
   bool PreloadStep(std::chrono::steady_clock::time_point deadline);
 
   // False when the DejaVu fonts could not be read (labels then draw nothing; one warning).
