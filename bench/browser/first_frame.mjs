@@ -12,11 +12,11 @@
 // reports (which also hold the browser's own drawing).
 // Usage: node bench/browser/first_frame.mjs [RUNS] [OTHER_SITE]   (after the web build: build/web/site)
 import { createRequire } from "node:module";
-import { createServer } from "node:http";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { gzipSync } from "node:zlib";
-import { join, extname, dirname } from "node:path";
+import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { serveSites } from "./sites.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, "..", "..");
@@ -26,23 +26,8 @@ const site = join(root, "build", "web", "site");
 const runs = Number(process.argv[2] || 9);
 const other = process.argv[3];
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
-const server = createServer((req, res) => {
-  let path = new URL(req.url, "http://x").pathname;
-  let dir = site;
-  if (other && path.startsWith("/other/")) [dir, path] = [other, path.slice("/other".length)];
-  const file = path === "/bare.html" ? join(here, "bare.html") : join(dir, path === "/" ? "index.html" : path);
-  try {
-    const body = readFileSync(file);
-    res.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream" });
-    res.end(body);
-  } catch {
-    res.writeHead(404);
-    res.end();
-  }
-}).listen(0, "127.0.0.1");
-await new Promise((r) => server.once("listening", r));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const server = await serveSites(site, other);
+const base = server.base;
 
 let total = 0, totalGz = 0;
 console.log("download (bytes, raw and gzip -9):");

@@ -8,10 +8,9 @@
 // is loaded in the same rounds too, for a before-and-after from one run.
 // Usage: node bench/browser/played_frames.mjs [RUNS] [SECONDS] [OTHER_SITE]   (after the web build)
 import { createRequire } from "node:module";
-import { createServer } from "node:http";
-import { readFileSync } from "node:fs";
-import { join, extname, dirname } from "node:path";
+import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { serveSites } from "./sites.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, "..", "..");
@@ -22,23 +21,8 @@ const runs = Number(process.argv[2] || 5);
 const seconds = Number(process.argv[3] || 25);
 const other = process.argv[4];
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
-const server = createServer((req, res) => {
-  let path = new URL(req.url, "http://x").pathname;
-  let dir = site;
-  if (other && path.startsWith("/other/")) [dir, path] = [other, path.slice("/other".length)];
-  const file = join(dir, path === "/" ? "index.html" : path);
-  try {
-    const body = readFileSync(file);
-    res.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream" });
-    res.end(body);
-  } catch {
-    res.writeHead(404);
-    res.end();
-  }
-}).listen(0, "127.0.0.1");
-await new Promise((r) => server.once("listening", r));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const server = await serveSites(site, other);
+const base = server.base;
 
 const watchFrames = () => {
   const w = (window.__work = []);
