@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -28,13 +30,26 @@ float TweenSystem::FullDuration(std::uint32_t i) const {
 
 void TweenSystem::Rewind(std::uint32_t i) {
   cold_[i].seqLoop = 0;
-  // Latest member first, so that the earliest start value wins where members share a target.
-  std::vector<std::size_t> order(cold_[i].items.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return cold_[i].items[a].at > cold_[i].items[b].at; });
-  for (std::size_t k : order) {
-    SeqItem& item = cold_[i].items[k];
+  // Latest member first, so that the earliest start value wins where members share a target
+  // (those that start together in the order they were added). An insertion sort of their
+  // indexes, on the stack for the usual handful: a looping sequence's rewind allocates nothing.
+  const std::vector<SeqItem>& items = cold_[i].items;
+  const std::size_t n = items.size();
+  std::uint32_t local[32];
+  std::vector<std::uint32_t> spill;
+  std::uint32_t* order = local;
+  if (n > std::size(local)) {
+    spill.resize(n);
+    order = spill.data();
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t j = k;
+    for (; j > 0 && items[order[j - 1]].at < items[k].at; --j) order[j] = order[j - 1];
+    order[j] = static_cast<std::uint32_t>(k);
+  }
+  for (std::size_t o = 0; o < n; ++o) {
+    // Looked up again each time: a member's setter may add tweens, which moves the storage.
+    SeqItem& item = cold_[i].items[order[o]];
     item.fired = false;
     if (item.tween < 0) continue;
     auto c = static_cast<std::uint32_t>(item.tween);
