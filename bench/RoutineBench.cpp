@@ -21,7 +21,8 @@ engine::Routine Child(std::int64_t* steps) {
   ++*steps;
 }
 
-// A parent that runs a fresh child routine every frame: a frame allocation per step.
+// A parent that runs a fresh child routine every frame: each child's frame is the last one's,
+// taken back from the routines' pool (no allocation once warm).
 engine::Routine ChildEveryFrame(std::int64_t* steps) {
   for (;;) co_await Child(steps);
 }

@@ -1,10 +1,90 @@
 #include <algorithm>
+#include <cstddef>
+#include <new>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/routine/RoutineScheduler.h"
 
 namespace engine {
+
+namespace {
+
+// Ended routines' frames, kept by size (in steps of kFrameStep bytes, up to kPooledFrames) for
+// the next routine of that size, a few dozen of each at most; larger frames, and any beyond
+// those, go back to the heap. One pool a thread, as routines run on their world's thread. Under
+// AddressSanitizer every frame goes back to the heap, so that a frame used after its routine
+// ended is still caught.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kPooledFrames = 4096;
+constexpr int kKeptPerSize = 32;
+
+// Trivial, so that it stays usable to the thread's very end: a routine whose world outlives the
+// thread's other objects (a static one) still finds it. The closer empties it as the thread ends,
+// and later frames then go back to the heap.
+struct FramePool {
+  struct Free {
+    Free* next;
+  };
+  Free* lists[kPooledFrames / kFrameStep];
+  int kept[kPooledFrames / kFrameStep];
+  bool closed;
+};
+thread_local FramePool pool{};
+
+struct PoolCloser {
+  ~PoolCloser() {
+    pool.closed = true;
+    for (FramePool::Free*& list : pool.lists)
+      while (list) ::operator delete(std::exchange(list, list->next));
+  }
+};
+thread_local PoolCloser closer;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+// The size class of a frame of `size` bytes, or -1 when it is not pooled.
+int SizeClass(std::size_t size) {
+  if (!kPoolFrames || size == 0 || size > kPooledFrames) return -1;
+  return static_cast<int>((size - 1) / kFrameStep);
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const int c = SizeClass(size);
+  if (c < 0) return ::operator new(size);
+  if (FramePool::Free* f = pool.lists[c]) {
+    pool.lists[c] = f->next;
+    --pool.kept[c];
+    return f;
+  }
+  return ::operator new((static_cast<std::size_t>(c) + 1) * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const int c = SizeClass(size);
+  if (c < 0 || pool.closed || pool.kept[c] >= kKeptPerSize) {
+    ::operator delete(frame);
+    return;
+  }
+  (void)&closer;  // made, on this thread, once the pool holds something
+  auto* f = static_cast<FramePool::Free*>(frame);
+  f->next = pool.lists[c];
+  pool.lists[c] = f;
+  ++pool.kept[c];
+}
 
 namespace routine_detail {
 std::int64_t Frame() { return World::Current().clock().frame(); }

@@ -19,6 +19,7 @@
 // child routine passes to the routine awaiting it.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -56,6 +57,11 @@ class Routine {
     ~promise_type() {
       if (child) child.destroy();
     }
+
+    // Frames come from a pool of those of ended routines (see routine_detail::TakeFrame), so
+    // that a routine that starts a fresh copy of itself each cycle allocates nothing once warm.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
