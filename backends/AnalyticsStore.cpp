@@ -138,8 +138,12 @@ Attempt TryOpen(const std::filesystem::path& path, AnalyticsStore::Mode mode) {
     // A new file frees the pages of pruned rows (an existing one keeps its setting).
     if (rc = Scalar(a.db, "PRAGMA auto_vacuum=INCREMENTAL", nullptr); rc != SQLITE_OK) return fail(rc);
     if (rc = Scalar(a.db, kCreate, nullptr); rc != SQLITE_OK) return fail(rc);
-    const std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-    if (rc = Scalar(a.db, setVersion.c_str(), nullptr); rc != SQLITE_OK) return fail(rc);
+    // Written only when it changes: writing it again would be a transaction, and a disk sync, at
+    // every start.
+    if (std::atoi(version.c_str()) != kSchemaVersion) {
+      const std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+      if (rc = Scalar(a.db, setVersion.c_str(), nullptr); rc != SQLITE_OK) return fail(rc);
+    }
   }
   return a;
 }

@@ -279,6 +279,42 @@ TEST_F(AnalyticsStoreTest, AStoreThatCannotBeOpenedIsLeftAloneWithAWarning) {
   }
 }
 
+// A pragma's value on a connection of the test's own.
+long long Pragma(sqlite3* db, const char* name) {
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = std::string("PRAGMA ") + name;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+  const long long value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  sqlite3_finalize(st);
+  return value;
+}
+
+TEST_F(AnalyticsStoreTest, TheSchemaVersionIsWrittenWhereItIsMissingAndACurrentStoreOpensWithoutAWrite) {
+  // A store from before versions were written: the open brings its version up.
+  fs::create_directories(Data());
+  const fs::path file = Data() / "analytics.sqlite3";
+  Sql(file,
+      "CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, session TEXT NOT NULL, "
+      "sdk TEXT NOT NULL, event TEXT NOT NULL, values_json TEXT NOT NULL CHECK (json_valid(values_json)))");
+  sqlite3* watcher = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &watcher), SQLITE_OK);
+  ASSERT_EQ(Pragma(watcher, "user_version"), 0);
+  {
+    AnalyticsStore::Opened opened = AnalyticsStore::Open(Data());
+    ASSERT_TRUE(opened.store) << opened.warning;
+    EXPECT_EQ(Pragma(watcher, "user_version"), 1);
+  }
+  // Opening it again commits nothing (another connection's commit would change data_version):
+  // no transaction, so no disk sync, before the game's first frame.
+  const long long before = Pragma(watcher, "data_version");
+  {
+    AnalyticsStore::Opened opened = AnalyticsStore::Open(Data());
+    ASSERT_TRUE(opened.store) << opened.warning;
+    EXPECT_EQ(Pragma(watcher, "data_version"), before);
+  }
+  sqlite3_close(watcher);
+}
+
 TEST_F(AnalyticsStoreTest, ReadOnlyNeverCreatesNorChangesAFile) {
   AnalyticsStore::Opened missing = AnalyticsStore::Open(Data(), AnalyticsStore::Mode::ReadOnly);
   EXPECT_FALSE(missing.store);
