@@ -172,6 +172,11 @@ bool FileSettingsStorage::Store(const std::map<std::string, int>& values, std::s
   const std::string text = engine::FormatSettingsText(values);
 
   RemoveStaleTemporaries();
+  // The file holds exactly this already (a save with nothing new, as at a level that ends where
+  // it began): nothing to write, and no disk sync to wait for.
+  std::string readError;
+  if (const std::optional<std::string> now = ReadFile(path_, readError); now && readError.empty() && *now == text)
+    return true;
   // A name of this save's own, created with O_EXCL: this save owns the file it writes, and a
   // concurrent save (another game on the same folder) writes a file of its own.
   std::filesystem::path temporaryPath;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <climits>
@@ -155,6 +156,28 @@ TEST_F(FileSettingsStorageTest, LeftoverTemporaryFromACrashedSaveIsIgnored) {
   EXPECT_EQ(storage.Load(warning), (Values{{"LevelIndex", 6}}));
   EXPECT_FALSE(fs::exists(deadProcess));
   EXPECT_FALSE(fs::exists(olderVersion));
+}
+
+TEST_F(FileSettingsStorageTest, SavingWhatTheFileHoldsAlreadyLeavesItAlone) {
+  FileSettingsStorage storage(dataDir_);
+  std::string error, warning;
+  auto inode = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(storage.path().c_str(), &st), 0);
+    return st.st_ino;
+  };
+  ASSERT_TRUE(storage.Store({{"LevelIndex", 5}, {"SoundOn", 1}}, error)) << error;
+  const auto written = inode();
+  // The same values again: the file is not replaced (a rename would give it a new inode).
+  ASSERT_TRUE(storage.Store({{"SoundOn", 1}, {"LevelIndex", 5}}, error)) << error;
+  EXPECT_EQ(inode(), written);
+  // A changed value is written, and so is the file again when it was changed by hand.
+  ASSERT_TRUE(storage.Store({{"LevelIndex", 6}, {"SoundOn", 1}}, error)) << error;
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(storage.Load(warning), (Values{{"LevelIndex", 6}, {"SoundOn", 1}}));
+  WriteText(storage.path(), R"({"LevelIndex": 9})");
+  ASSERT_TRUE(storage.Store({{"LevelIndex", 6}, {"SoundOn", 1}}, error)) << error;
+  EXPECT_EQ(storage.Load(warning), (Values{{"LevelIndex", 6}, {"SoundOn", 1}}));
 }
 
 // Root ignores permission bits, so each case blocks the write with something in the way instead.
