@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <span>
@@ -143,6 +144,12 @@ struct SceneRenderer::Impl {
   LiquidSurface liquid;
   GLuint liquidVao = 0, liquidVbo = 0, liquidIbo = 0;
   std::size_t liquidVertexCapacity = 0, liquidIndexCapacity = 0;
+  // What the surface in the buffers was built from: the same particles in the same vessels give
+  // the same surface, which is then neither built nor uploaded again.
+  std::vector<LiquidParticle> builtParticles;
+  std::vector<LiquidVessel> builtVessels;
+  float builtRadius = -1;
+  bool liquidUploaded = false;
   std::vector<BillboardBatch> batches;
   // The figure whose subtree is being walked: its face follows the head.
   struct FigureContext {
@@ -725,8 +732,27 @@ struct SceneRenderer::Impl {
     }
   }
 
+  // Byte for byte, so that only what would build the very same surface counts as the same (the
+  // types hold floats and nothing else between them).
+  template <class T>
+  static bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+  }
+
   void DrawLiquid() {
-    liquid.Build(liquidParticles, liquidRadius, vessels);
+    static_assert(sizeof(LiquidParticle) == 8 * sizeof(float), "no padding to compare");
+    static_assert(sizeof(LiquidVessel) == 45 * sizeof(float), "no padding to compare");
+    // Liquid asleep in a glass that stands still (most frames but the pour's and the spray's):
+    // the surface in the buffers is the one these particles would build.
+    if (!(liquidRadius == builtRadius) || !SameBytes(liquidParticles, builtParticles) ||
+        !SameBytes(vessels, builtVessels)) {
+      liquid.Build(liquidParticles, liquidRadius, vessels);
+      builtParticles.assign(liquidParticles.begin(), liquidParticles.end());
+      builtVessels.assign(vessels.begin(), vessels.end());
+      builtRadius = liquidRadius;
+      liquidUploaded = false;
+      ++stats.liquidBuilds;
+    }
     if (liquid.empty()) return;
     if (!liquidVao) {
       glGenVertexArrays(1, &liquidVao);
@@ -748,6 +774,17 @@ struct SceneRenderer::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, liquidVbo);
     const auto& vs = liquid.vertices();
     const auto& is = liquid.indices();
+    if (!liquidUploaded) Upload(vs, is);
+    WorldSpaceUniforms(kLiquid, 0);
+    glVertexAttrib2f(2, 0, 0);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(is.size()), GL_UNSIGNED_INT, nullptr);
+  }
+
+  // The surface into the liquid's buffers (bound), grown when it no longer fits.
+  void Upload(const std::vector<LiquidVertex>& vs, const std::vector<std::uint32_t>& is) {
+    liquidUploaded = true;
     if (vs.size() > liquidVertexCapacity) {
       liquidVertexCapacity = std::max(vs.size(), liquidVertexCapacity * 2);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(liquidVertexCapacity * sizeof(LiquidVertex)), nullptr,
@@ -760,11 +797,6 @@ struct SceneRenderer::Impl {
                    nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(is.size() * sizeof(std::uint32_t)), is.data());
-    WorldSpaceUniforms(kLiquid, 0);
-    glVertexAttrib2f(2, 0, 0);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(is.size()), GL_UNSIGNED_INT, nullptr);
   }
 
   // Shadows of things that stand on a surface: on the highest surface beneath their middle.

@@ -38,6 +38,7 @@ struct SceneStats {
   int particles = 0;  // particle billboards
   int fluid = 0;      // fluid particles
   int liquidTriangles = 0;  // triangles of the liquid's surface
+  int liquidBuilds = 0;     // 1 when the surface was built this frame, 0 when last frame's held
   int shadows = 0;
   int culled = 0;        // mesh, figure and face parts left out as off screen
   int meshesMade = 0;    // meshes built and uploaded this frame

@@ -37,6 +37,9 @@ struct Captured {
   render::SceneStats stats;
   std::string glError;
   double time = 0;
+  // The same moment drawn once more, nothing having moved.
+  render::Picture again;
+  render::SceneStats againStats;
 };
 
 // Plays a level with the built-in player and renders each moment once it is due.
@@ -72,9 +75,16 @@ std::vector<Captured> Play(rendertest::Offscreen& screen, sillage::AutoplayPolic
     world.Step(1.0 / 60.0);
     const double due = dueTime(moments[next]);
     if (due >= 0 && world.clock().time() >= due - 1e-9) {
+      Captured& c = out.emplace_back();
       screen.renderer->Render(world, screen.width(), screen.height());
-      out.push_back({moments[next].name, render::ReadFramebuffer(screen.width(), screen.height()),
-                     screen.renderer->sceneStats(), screen.renderer->lastGlError(), world.clock().time()});
+      c.name = moments[next].name;
+      c.picture = render::ReadFramebuffer(screen.width(), screen.height());
+      c.stats = screen.renderer->sceneStats();
+      c.glError = screen.renderer->lastGlError();
+      c.time = world.clock().time();
+      screen.renderer->Render(world, screen.width(), screen.height());
+      c.again = render::ReadFramebuffer(screen.width(), screen.height());
+      c.againStats = screen.renderer->sceneStats();
       ++next;
     }
   }
@@ -111,6 +121,12 @@ class KeyMoments : public ::testing::Test {
       if (moments[i].fluid) {
         EXPECT_GT(c.stats.fluid, 10) << "the poured liquid";
         EXPECT_GT(c.stats.liquidTriangles, 100) << "the liquid's surface over its particles";
+        // Its particles moved since the moment before: the surface is built. Drawn again with
+        // nothing moved, the last surface is drawn as it was.
+        EXPECT_EQ(c.stats.liquidBuilds, 1);
+        EXPECT_EQ(c.againStats.liquidBuilds, 0);
+        EXPECT_EQ(c.againStats.liquidTriangles, c.stats.liquidTriangles);
+        EXPECT_TRUE(c.again.rgba == c.picture.rgba) << "the same picture";
       }
       if (moments[i].particles) {
         EXPECT_GT(c.stats.particles, 5) << "the particles of the moment";
