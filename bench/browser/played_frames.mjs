@@ -3,9 +3,10 @@
 // SECONDS of wall time, and the work of each animation frame callback (the game's stepping,
 // drawing, making art) is timed. Prints, per build, the median over loads of: the median frame's
 // work, the longest frame's work after the second frame and when it came, the frames over 16 ms,
-// and how the pictures the packed data lacks were had (painted on the page's thread, or handed
-// in by the art worker). With a second site folder (another build's build/web/site), that build
-// is loaded in the same rounds too, for a before-and-after from one run.
+// how the pictures the packed data lacks were had (painted on the page's thread, or handed in by
+// the art worker), and the median frame's work in each 10 s of game time. With a second site
+// folder (another build's build/web/site), that build is loaded in the same rounds too, for a
+// before-and-after from one run.
 // Usage: node bench/browser/played_frames.mjs [RUNS] [SECONDS] [OTHER_SITE]   (after the web build)
 import { createRequire } from "node:module";
 import { join, dirname } from "node:path";
@@ -33,7 +34,7 @@ const watchFrames = () => {
       try {
         cb(ts);
       } finally {
-        w.push([t0, performance.now() - t0]);
+        w.push([t0, performance.now() - t0, (window.sillage && window.sillage.time) || 0]);
       }
     });
 };
@@ -56,7 +57,15 @@ for (let i = 0; i < runs; ++i) {
         const sorted = work.map(([, ms]) => ms).sort((a, b) => a - b);
         const longest = work.reduce((m, f) => (f[1] > m[1] ? f : m), [0, 0]);
         const art = typeof window.sillage.art === "function" ? window.sillage.art() : null;
+        // The median frame's work in each 10 s of game time.
+        const phases = {};
+        for (const [, ms, time] of work) (phases[Math.floor(time / 10) * 10] ||= []).push(ms);
+        for (const key of Object.keys(phases)) {
+          const list = phases[key].sort((a, b) => a - b);
+          phases[key] = list[Math.floor(list.length / 2)];
+        }
         return {
+          phases,
           frames: work.length,
           median: sorted[Math.floor(sorted.length / 2)] || 0,
           longest: longest[1],
@@ -81,5 +90,10 @@ for (const [name] of builds) {
     `  ${name.padEnd(16)} frames ${String(m("frames")).padStart(4)}  median work ${m("median").toFixed(1).padStart(5)} ms` +
       `  longest ${m("longest").toFixed(0).padStart(4)} ms (at ${r.map((x) => x.longestAt.toFixed(1)).join(", ")} s)` +
       `  over 16 ms ${m("over16")}  painted on the page ${m("painted")}  from the art worker ${m("arrived")}`,
+  );
+  const keys = [...new Set(r.flatMap((x) => Object.keys(x.phases)))].map(Number).sort((a, b) => a - b);
+  console.log(
+    `    median work by game time: ` +
+      keys.map((k) => `${k}-${k + 10} s ${median(r.map((x) => x.phases[k] ?? 0)).toFixed(1)}`).join(", ") + " ms",
   );
 }
