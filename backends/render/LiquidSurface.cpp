@@ -111,6 +111,9 @@ void LiquidSurface::Build(const std::vector<LiquidParticle>& particles, float ra
 void LiquidSurface::Release() {
   for (auto* v : {&density_, &colour_, &heights_}) std::vector<float>().swap(*v);
   std::vector<std::int32_t>().swap(cellVertex_);
+  std::vector<std::uint8_t>().swap(rowSides_);
+  std::vector<engine::Vec3>().swap(gradients_);
+  std::vector<std::uint32_t>().swap(gradientStamp_);
   std::vector<int>().swap(vertexCell_);
   std::vector<engine::Vec3>().swap(relaxed_);
   std::vector<LiquidParticle>().swap(work_);
@@ -301,13 +304,34 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
   }
 
   // A vertex in each cell the surface passes through.
+  if (gradientStamp_.size() < points) {
+    gradientStamp_.assign(points, 0);
+    gradients_.resize(points);
+  }
+  if (++stamp_ == 0) {  // wrapped: every stamp is stale again
+    std::fill(gradientStamp_.begin(), gradientStamp_.end(), 0u);
+    stamp_ = 1;
+  }
   const std::size_t firstVertex = vertices_.size();
   vertexCell_.clear();
   const int cx = nx_ - 1, cy = ny_ - 1, cz = nz_ - 1;
   cellVertex_.assign(static_cast<std::size_t>(cx) * cy * cz, -1);
   auto cellIndex = [&](int x, int y, int z) { return (z * cy + y) * cx + x; };
+  // Whether each row of grid points (along x) has points on both sides of the level: a row of
+  // cells whose four rows of corners all lie on one side (the air above, the margins, deep in a
+  // pool) holds no surface and is passed over.
+  rowSides_.resize(static_cast<std::size_t>(ny_) * nz_);
+  for (int z = 0; z < nz_; ++z)
+    for (int y = 0; y < ny_; ++y) {
+      const float* row = &density_[static_cast<std::size_t>(Index(0, y, z))];
+      std::uint8_t sides = 0;
+      for (int x = 0; x < nx_; ++x) sides |= row[x] > kIso ? 2 : 1;
+      rowSides_[static_cast<std::size_t>(z) * ny_ + y] = sides;
+    }
   for (int z = 0; z < cz; ++z)
-    for (int y = 0; y < cy; ++y)
+    for (int y = 0; y < cy; ++y) {
+      const std::size_t r = static_cast<std::size_t>(z) * ny_ + y, up = r + static_cast<std::size_t>(ny_);
+      if ((rowSides_[r] | rowSides_[r + 1] | rowSides_[up] | rowSides_[up + 1]) != 3) continue;
       for (int x = 0; x < cx; ++x) {
         float d[8];
         int inside = 0;
@@ -334,8 +358,14 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
         for (int c = 0; c < 8; ++c) {
           const int ix = x + (c & 1), iy = y + ((c >> 1) & 1), iz = z + ((c >> 2) & 1);
           const float w = ((c & 1) ? f.x : 1 - f.x) * (((c >> 1) & 1) ? f.y : 1 - f.y) * (((c >> 2) & 1) ? f.z : 1 - f.z);
-          grad += Gradient(ix, iy, iz) * w;
           const int i = Index(ix, iy, iz);
+          // Each point's gradient once a build: up to eight surface cells share it.
+          const auto at = static_cast<std::size_t>(i);
+          if (gradientStamp_[at] != stamp_) {
+            gradients_[at] = Gradient(ix, iy, iz);
+            gradientStamp_[at] = stamp_;
+          }
+          grad += gradients_[at] * w;
           weight += density_[i] * w;
           r += colour_[3 * i] * w;
           g += colour_[3 * i + 1] * w;
@@ -379,6 +409,7 @@ void LiquidSurface::BuildGroup(Particles first, Particles last, float radius, co
             indices_.insert(indices_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
         }
       }
+    }
 
   // Relaxed towards the mean of the face-neighbouring cells' vertices: the beads of a heap of
   // particles even out into one surface. Each vertex stays a blend of points inside the

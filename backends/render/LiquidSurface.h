@@ -102,6 +102,12 @@ class LiquidSurface {
   std::vector<int> vertexCell_;  // the cell of each of a group's vertices
   std::vector<engine::Vec3> relaxed_;
   std::vector<float> heights_;
+  std::vector<std::uint8_t> rowSides_;  // per row of grid points: 1 some at or under the level, 2 some over
+  // The field's gradient at grid points, each taken when first needed in a build: valid where
+  // gradientStamp_ holds this build's stamp_.
+  std::vector<engine::Vec3> gradients_;
+  std::vector<std::uint32_t> gradientStamp_;
+  std::uint32_t stamp_ = 0;
   std::vector<LiquidParticle> work_;
   std::vector<LiquidVertex> vertices_;
   std::vector<std::uint32_t> indices_;
