@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/Component.h"
+#include "engine/core/Sanitizers.h"
 #include "engine/core/World.h"
 #include "engine/routine/RoutineScheduler.h"
 
@@ -42,17 +43,7 @@ struct PoolCloser {
 };
 thread_local PoolCloser closer;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolFrames = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoolFrames = false;
-#else
-constexpr bool kPoolFrames = true;
-#endif
-#else
-constexpr bool kPoolFrames = true;
-#endif
+constexpr bool kPoolFrames = !kAddressSanitizer;
 
 // The size class of a frame of `size` bytes, or -1 when it is not pooled.
 int SizeClass(std::size_t size) {

@@ -16,6 +16,7 @@
 #include "app/Headless.h"
 #include "app/WindowLauncher.h"
 #include "app/WindowRun.h"
+#include "engine/core/Sanitizers.h"
 
 namespace {
 
@@ -285,17 +286,7 @@ TEST_F(HeadlessTest, AMissingWindowExecutableFallsBackToHeadless) {
   EXPECT_FALSE(fs::exists(dir_ / "a.png"));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = engine::kAddressSanitizer;
 
 // The shipped `sillage` launcher loads the C library alone, and `sillage-headless` no window,
 // sound or GL library: they come with `sillage-window`.
