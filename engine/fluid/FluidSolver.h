@@ -26,8 +26,8 @@
 // Sleeping liquid: an emitter whose particles all ended a frame where they started it, each with
 // the velocity it started with (nearly always at rest), has reached a fixed point of the step, so
 // later frames would give the same particles again. It sleeps: the step leaves it out until
-// something that could change that happens: it gains or loses particles, its radius changes, the gravity or the passes change,
-// the frame's delta strays more than a quarter from the one it fell asleep under (or needs
+// something that could change that happens: it gains or loses particles, its radius changes,
+// the gravity or the passes change, the frame's delta strays more than a quarter from the one it fell asleep under (or needs
 // another number of substeps; a window's deltas jitter a little), a collider is added or removed, a collider near its particles moves, turns
 // or is rescaled, or awake liquid comes within reach. A sleeping emitter alone in the world is
 // left exactly as stepping it would leave it; next to awake liquid, leaving it out only changes

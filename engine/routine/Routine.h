@@ -58,8 +58,8 @@ class Routine {
       if (child) child.destroy();
     }
 
-    // Frames come from a pool of those of ended routines (see routine_detail::TakeFrame), so
-    // that a routine that starts a fresh copy of itself each cycle allocates nothing once warm.
+    // Frames come from a per-thread pool of those of ended routines (Routine.cpp), so that a
+    // routine that starts a fresh copy of itself each cycle allocates nothing once warm.
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
 
