@@ -117,6 +117,13 @@ Attempt TryOpen(const std::filesystem::path& path, AnalyticsStore::Mode mode) {
   std::string version;
   if (rc = Scalar(a.db, "PRAGMA user_version", &version); rc != SQLITE_OK) return fail(rc);
   if (write) {
+    // A new file frees the pages of pruned rows. Set before the switch to the write-ahead log,
+    // which writes the file's first page: after that the setting would not take. An existing file
+    // keeps its own, and is not written to before it is checked.
+    std::string pages;
+    if (rc = Scalar(a.db, "PRAGMA page_count", &pages); rc != SQLITE_OK) return fail(rc);
+    if (pages == "0")
+      if (rc = Scalar(a.db, "PRAGMA auto_vacuum=INCREMENTAL", nullptr); rc != SQLITE_OK) return fail(rc);
     std::string journal;
     if (rc = Scalar(a.db, "PRAGMA journal_mode=WAL", &journal); rc != SQLITE_OK) return fail(rc);
     if (rc = Scalar(a.db, "PRAGMA synchronous=FULL", nullptr); rc != SQLITE_OK) return fail(rc);
@@ -135,8 +142,6 @@ Attempt TryOpen(const std::filesystem::path& path, AnalyticsStore::Mode mode) {
     return a;
   }
   if (write) {
-    // A new file frees the pages of pruned rows (an existing one keeps its setting).
-    if (rc = Scalar(a.db, "PRAGMA auto_vacuum=INCREMENTAL", nullptr); rc != SQLITE_OK) return fail(rc);
     if (rc = Scalar(a.db, kCreate, nullptr); rc != SQLITE_OK) return fail(rc);
     // Written only when it changes: writing it again would be a transaction, and a disk sync, at
     // every start.

@@ -315,6 +315,30 @@ TEST_F(AnalyticsStoreTest, TheSchemaVersionIsWrittenWhereItIsMissingAndACurrentS
   sqlite3_close(watcher);
 }
 
+TEST_F(AnalyticsStoreTest, PruningANewStoreHandsItsPagesBack) {
+  const fs::path file = Data() / "analytics.sqlite3";
+  const std::string note(2000, 'x');
+  {
+    auto store = OpenStore(Data());
+    ASSERT_TRUE(store);
+    std::vector<AnalyticsStore::Row> rows;
+    for (int i = 0; i < 300; ++i) rows.push_back({{"publisher", "level_started", {{"note", note}}}, Clock::now()});
+    std::string error;
+    ASSERT_TRUE(store->AppendAll("s1", rows, error)) << error;
+  }
+  const auto full = fs::file_size(file);
+  {
+    auto store = OpenStore(Data());
+    ASSERT_TRUE(store);
+    std::int64_t dropped = 0;
+    std::string error;
+    ASSERT_TRUE(store->Prune(10, dropped, error)) << error;
+    EXPECT_EQ(dropped, 290);
+  }
+  // Closed, the log is folded into the file: what the pruned rows held is gone from its size.
+  EXPECT_LT(fs::file_size(file), full / 4) << "was " << full;
+}
+
 TEST_F(AnalyticsStoreTest, ReadOnlyNeverCreatesNorChangesAFile) {
   AnalyticsStore::Opened missing = AnalyticsStore::Open(Data(), AnalyticsStore::Mode::ReadOnly);
   EXPECT_FALSE(missing.store);
