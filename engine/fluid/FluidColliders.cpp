@@ -439,12 +439,12 @@ bool FluidColliderCup::Project(const FluidStart& from, Vec3& p, float r, Vec3& n
   return true;
 }
 
-int FluidColliderCup::Project4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0,
+SILLAGE_CLONES int FluidColliderCup::Project4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0,
                                fluid_lanes::F4 r, fluid_lanes::F4 travel, fluid_lanes::F4 (&normal)[3]) const {
   return Lanes<true>(p, s0, y0, r, travel, normal);
 }
 
-int FluidColliderCup::Touches4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0,
+SILLAGE_CLONES int FluidColliderCup::Touches4(fluid_lanes::F4 (&p)[3], fluid_lanes::F4 s0, fluid_lanes::F4 y0,
                                fluid_lanes::F4 r, fluid_lanes::F4 travel) const {
   fluid_lanes::F4 normal[3];
   return Lanes<false>(p, s0, y0, r, travel, normal);

@@ -16,6 +16,15 @@
 #include <cmath>
 #endif
 
+// The fluid's hot loops are built twice on x86-64 with GCC, for AVX2 and for any x86-64, and
+// the one the processor runs is picked when the program loads. AVX2 without FMA: the same
+// operations in the same order, so both give the same liquid to the bit.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
+#define SILLAGE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SILLAGE_CLONES
+#endif
+
 namespace engine::fluid_lanes {
 
 #if defined(__SSE2__)

@@ -270,7 +270,7 @@ void FluidSolver::Gather() {
   invCell_ = cell_ > 0 ? 1.0f / cell_ : 0.0f;
 }
 
-void FluidSolver::Scatter() {
+SILLAGE_CLONES void FluidSolver::Scatter() {
   bool lost = false;
   const float rest = kRestSpeed * frame_;
   settled_.assign(active_.size(), 1);
@@ -308,7 +308,7 @@ void FluidSolver::Scatter() {
     for (FluidEmitter* e : active_) e->DropLost();
 }
 
-void FluidSolver::Substep(float h, float t0, float t1) {
+SILLAGE_CLONES void FluidSolver::Substep(float h, float t0, float t1) {
   h_ = h;
   for (ColliderStep& c : steps_) {
     c.from = FluidPose::Lerp(c.collider->last_, c.collider->now_, t0);
@@ -385,7 +385,7 @@ void FluidSolver::Substep(float h, float t0, float t1) {
     if (touch_[i]) stream_[i] = 0;  // landed
 }
 
-void FluidSolver::BuildGrid() {
+SILLAGE_CLONES void FluidSolver::BuildGrid() {
   // A uniform grid over the predictions' bounding box, cells at least one contact reach wide,
   // so that every pair within reach lies in the same or neighbouring cells.
   const std::size_t n = count_;
@@ -592,7 +592,7 @@ void FluidSolver::Unpack() {
   for (std::size_t i = 0; i < n; ++i) p_[i] = {q[4 * i], q[4 * i + 1], q[4 * i + 2]};
 }
 
-void FluidSolver::FindNeighbours() {
+SILLAGE_CLONES void FluidSolver::FindNeighbours() {
   const std::size_t n = count_;
   const auto ghost = static_cast<std::uint32_t>(n);
   const std::uint32_t* start = cellStart_.data();
@@ -654,7 +654,7 @@ void FluidSolver::FindNeighbours() {
 }
 
 template <bool kMark>
-void FluidSolver::SolveNeighbours() {
+SILLAGE_CLONES void FluidSolver::SolveNeighbours() {
   const std::uint32_t* first = nbrStart_.data();
   const std::uint32_t* nb = nbr_.data();
   const std::uint32_t* start = cellStart_.data();
@@ -763,7 +763,7 @@ void FluidSolver::NearColliders(float grow) {
   }
 }
 
-void FluidSolver::CheckColliders() {
+SILLAGE_CLONES void FluidSolver::CheckColliders() {
   // Once a substep: which colliders each particle could touch while it stays within kBand of
   // where it is now. A shape that does not reach a particle grown by kBand (taking the start of
   // the step into account, as thin walls do) cannot reach it anywhere within kBand of here, so
@@ -868,7 +868,7 @@ bool FluidSolver::Within(std::size_t i, Vec3 p) const {
   return culled_ && Vec3::Dot(d, d) < band_ * band_;
 }
 
-void FluidSolver::Collide(std::size_t i, std::uint32_t first) {
+SILLAGE_CLONES void FluidSolver::Collide(std::size_t i, std::uint32_t first) {
   const float r = r_[i];
   const Vec3 start = x_[i];
   Vec3 p = p_[i];
@@ -926,7 +926,7 @@ void FluidSolver::Contact(std::size_t i, std::uint32_t k, Vec3 p, Vec3 q, Vec3 n
   touch_[i] |= kTouchCollider;
 }
 
-int FluidSolver::CupLanes(std::uint32_t k, const std::uint32_t* batch, int count, float grow, F4 (&q)[3],
+SILLAGE_CLONES int FluidSolver::CupLanes(std::uint32_t k, const std::uint32_t* batch, int count, float grow, F4 (&q)[3],
                           F4 (&nl)[3], bool move) const {
   // The steps Collide and CheckColliders take for one particle and a cup, four particles at
   // once: the same expressions, so the same results. Particles grown by `grow`.
@@ -966,7 +966,7 @@ int FluidSolver::CupLanes(std::uint32_t k, const std::uint32_t* batch, int count
   return c.cup->Project4(q, s0, f[1], r, travel, nl);
 }
 
-void FluidSolver::CollideCup(std::uint32_t k, const std::uint32_t* batch, int count) {
+SILLAGE_CLONES void FluidSolver::CollideCup(std::uint32_t k, const std::uint32_t* batch, int count) {
   F4 q[3], nl[3];
   const int hits = CupLanes(k, batch, count, 0, q, nl, true);
   if (hits < 0) {  // some lane needs the general path
@@ -1143,7 +1143,7 @@ void FluidSolver::Sleep() {
   }
 }
 
-void FluidSolver::UpdateVelocities(float h) {
+SILLAGE_CLONES void FluidSolver::UpdateVelocities(float h) {
   const std::size_t n = count_;
   const float invH = 1.0f / h;
   const float maxShove = kMaxPushSpeed * h;
