@@ -1,6 +1,8 @@
 #include "backends/AnalyticsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -92,6 +94,30 @@ int QuickCheck(sqlite3* db, std::string& problem) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// A new store is made without syncs; this makes it durable in one go. The database file's first
+// page (which says it uses a write-ahead log) is synced, then the folder, so that the file and
+// its log are both found after a power cut. The log's own frames (the table) are synced by the
+// first commit of rows. A power cut before this leaves at most a damaged empty store, which the
+// next start sets aside. Returns what failed, or empty.
+std::string SyncNewFile(const std::filesystem::path& path) {
+  auto sync = [](const std::filesystem::path& p, int flags) -> std::string {
+    const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+      const int err = errno;
+      return "cannot open " + Quoted(p) + " to sync it (" + std::generic_category().message(err) + ")";
+    }
+    // Some file systems cannot sync a folder (EINVAL): nothing more can be done there.
+    const bool synced = ::fsync(fd) == 0 || (errno == EINVAL && (flags & O_DIRECTORY));
+    const int err = errno;
+    ::close(fd);
+    return synced ? "" : "cannot sync " + Quoted(p) + " (" + std::generic_category().message(err) + ")";
+  };
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  if (std::string why = sync(path, O_RDONLY); !why.empty()) return why;
+  return sync(folder, O_RDONLY | O_DIRECTORY);
+}
+
 Attempt TryOpen(const std::filesystem::path& path, AnalyticsStore::Mode mode) {
   Attempt a;
   const bool write = mode == AnalyticsStore::Mode::ReadWrite;
@@ -116,17 +142,25 @@ Attempt TryOpen(const std::filesystem::path& path, AnalyticsStore::Mode mode) {
   // The first read of the file is where a file that is not a database shows.
   std::string version;
   if (rc = Scalar(a.db, "PRAGMA user_version", &version); rc != SQLITE_OK) return fail(rc);
+  // A file with no pages yet is new: made below with no disk syncs, then synced once as a whole
+  // (see SyncNewFile), which on a phone's storage saves a second or so of the first start.
+  bool fresh = false;
   if (write) {
+    std::string pages;
+    if (rc = Scalar(a.db, "PRAGMA page_count", &pages); rc != SQLITE_OK) return fail(rc);
+    fresh = pages == "0";
     // A new file frees the pages of pruned rows. Set before the switch to the write-ahead log,
     // which writes the file's first page: after that the setting would not take. An existing file
     // keeps its own, and is not written to before it is checked.
-    std::string pages;
-    if (rc = Scalar(a.db, "PRAGMA page_count", &pages); rc != SQLITE_OK) return fail(rc);
-    if (pages == "0")
+    if (fresh) {
+      if (rc = Scalar(a.db, "PRAGMA synchronous=OFF", nullptr); rc != SQLITE_OK) return fail(rc);
       if (rc = Scalar(a.db, "PRAGMA auto_vacuum=INCREMENTAL", nullptr); rc != SQLITE_OK) return fail(rc);
+    }
     std::string journal;
     if (rc = Scalar(a.db, "PRAGMA journal_mode=WAL", &journal); rc != SQLITE_OK) return fail(rc);
-    if (rc = Scalar(a.db, "PRAGMA synchronous=FULL", nullptr); rc != SQLITE_OK) return fail(rc);
+    // Every commit to a store in use is synced: a row is acknowledged only once it is on the disk.
+    if (!fresh)
+      if (rc = Scalar(a.db, "PRAGMA synchronous=FULL", nullptr); rc != SQLITE_OK) return fail(rc);
   }
   std::string problem;
   if (rc = QuickCheck(a.db, problem); rc != SQLITE_OK) return fail(rc);
@@ -148,6 +182,14 @@ Attempt TryOpen(const std::filesystem::path& path, AnalyticsStore::Mode mode) {
     if (std::atoi(version.c_str()) != kSchemaVersion) {
       const std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
       if (rc = Scalar(a.db, setVersion.c_str(), nullptr); rc != SQLITE_OK) return fail(rc);
+    }
+    if (fresh) {
+      if (rc = Scalar(a.db, "PRAGMA synchronous=FULL", nullptr); rc != SQLITE_OK) return fail(rc);
+      if (std::string why = SyncNewFile(path); !why.empty()) {
+        a.error = why;
+        Close(a.db);
+        return a;
+      }
     }
   }
   return a;

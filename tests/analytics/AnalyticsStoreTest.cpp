@@ -2,17 +2,32 @@
 // JSON, outside text never changing the SQL, rows whole after the writer is killed, and damaged
 // or unusable files handled with one warning and never silently lost.
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
 
 #include "AnalyticsTestSupport.h"
+
+// The disk syncs of this process are counted: SQLite's calls land here before the C library's.
+namespace {
+std::atomic<int> g_syncs{0};
+template <class Fn>
+int Counted(const char* name, int fd) {
+  static const auto real = reinterpret_cast<Fn*>(dlsym(RTLD_NEXT, name));
+  ++g_syncs;
+  return real(fd);
+}
+}  // namespace
+extern "C" int fsync(int fd) { return Counted<int(int)>("fsync", fd); }
+extern "C" int fdatasync(int fd) { return Counted<int(int)>("fdatasync", fd); }
 
 namespace analytics_test {
 namespace {
@@ -337,6 +352,18 @@ TEST_F(AnalyticsStoreTest, PruningANewStoreHandsItsPagesBack) {
   }
   // Closed, the log is folded into the file: what the pruned rows held is gone from its size.
   EXPECT_LT(fs::file_size(file), full / 4) << "was " << full;
+}
+
+TEST_F(AnalyticsStoreTest, AnAppendIsOnTheDiskWhenItReturnsInANewStoreAsInAnOldOne) {
+  for (const char* store : {"new", "old"}) {
+    SCOPED_TRACE(store);
+    auto opened = OpenStore(Data());  // made by the first round, opened again by the second
+    ASSERT_TRUE(opened);
+    const int before = g_syncs;
+    std::string error;
+    ASSERT_TRUE(opened->Append("s", Level("level_started", 1), error)) << error;
+    EXPECT_GT(g_syncs - before, 0) << "an acknowledged row must survive a power cut";
+  }
 }
 
 TEST_F(AnalyticsStoreTest, ReadOnlyNeverCreatesNorChangesAFile) {
