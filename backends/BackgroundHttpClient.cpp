@@ -1,15 +1,25 @@
 #include "backends/BackgroundHttpClient.h"
 
-#include <httplib.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <string_view>
+#include <vector>
+
+#include "backends/HttpExchange.h"
 
 #include "engine/core/World.h"
 
 namespace engine {
 
 namespace {
+
+#ifndef SILLAGE_HTTP_MODULE
+#define SILLAGE_HTTP_MODULE "sillage-http.so"
+#endif
+constexpr const char* kHttpModuleName = "sillage-http.so";
 
 struct Target {
   std::string host;
@@ -77,11 +87,35 @@ HttpResult Failure(std::string error) {
   return r;
 }
 
-template <class Rep, class Period>
-std::pair<time_t, time_t> SecondsAndMicros(std::chrono::duration<Rep, Period> d) {
-  auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
-  if (us < 0) us = 0;
-  return {static_cast<time_t>(us / 1000000), static_cast<time_t>(us % 1000000)};
+std::chrono::microseconds NotNegative(std::chrono::milliseconds d) {
+  return std::max(std::chrono::microseconds(0), std::chrono::duration_cast<std::chrono::microseconds>(d));
+}
+
+// The HTTP module, loaded once, on the first request: from beside the executable, else from where
+// the build put it. Null with `error` set when it cannot be loaded.
+SillageHttpExchangeFn HttpModule(std::string& error) {
+  static std::once_flag once;
+  static SillageHttpExchangeFn entry = nullptr;
+  static std::string failure;
+  std::call_once(once, [] {
+    std::vector<std::string> places;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) places.push_back((self.parent_path() / kHttpModuleName).string());
+    places.push_back(SILLAGE_HTTP_MODULE);
+    for (const std::string& place : places) {
+      void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) {
+        if (failure.empty()) failure = ::dlerror();
+        continue;
+      }
+      if ((entry = reinterpret_cast<SillageHttpExchangeFn>(::dlsym(module, "sillage_http_exchange")))) return;
+      failure = place + " has no HTTP exchange";
+    }
+    failure = "the HTTP module cannot be loaded (" + failure + ")";
+  });
+  if (!entry) error = failure;
+  return entry;
 }
 
 }  // namespace
@@ -99,7 +133,7 @@ BackgroundHttpClient::~BackgroundHttpClient() {
     stopping_ = true;
     queue_.clear();
     // Shuts the socket of the exchange in progress, which then ends at once with an error.
-    if (current_) current_->stop();
+    if (current_) current_->Stop();
   }
   wake_.notify_all();
   worker_.join();
@@ -162,52 +196,41 @@ HttpResult BackgroundHttpClient::Perform(const HttpRequest& request) {
   if (std::string error = ParseHttpUrl(request.url, target); !error.empty())
     return Failure(error + ": " + request.url);
 
-  httplib::Request req;
+  HttpExchangeRequest req;
   req.method = request.method;
+  req.host = target.host;
+  req.port = target.port;
   req.path = target.path;
   req.body = request.body;
   for (const auto& [name, value] : request.headers) {
     if (!SafeHeader(name, value)) return Failure("header '" + name + "' is not allowed");
-    req.headers.emplace(name, value);
+    req.headers.emplace_back(name, value);
   }
-  std::string body;
-  bool tooLong = false;
-  req.content_receiver = [&](const char* data, std::size_t n, std::uint64_t, std::uint64_t) {
-    if (body.size() + n > options_.maxResponseBytes) {
-      tooLong = true;
-      return false;
-    }
-    body.append(data, n);
-    return true;
-  };
+  req.connectTimeout = NotNegative(options_.connectTimeout);
+  req.readTimeout = NotNegative(options_.readTimeout);
+  req.writeTimeout = NotNegative(options_.writeTimeout);
+  req.maxResponseBytes = options_.maxResponseBytes;
 
-  httplib::ClientImpl client(target.host, target.port);
-  auto [cs, cu] = SecondsAndMicros(options_.connectTimeout);
-  auto [rs, ru] = SecondsAndMicros(options_.readTimeout);
-  auto [ws, wu] = SecondsAndMicros(options_.writeTimeout);
-  client.set_connection_timeout(cs, cu);
-  client.set_read_timeout(rs, ru);
-  client.set_write_timeout(ws, wu);
-  client.set_keep_alive(false);
-  client.set_follow_location(false);
+  std::string loadError;
+  const SillageHttpExchangeFn make = HttpModule(loadError);
+  if (!make) return Failure(loadError);
+  std::unique_ptr<HttpExchange> exchange(make(req));
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return Failure("client stopped");
-    current_ = &client;
+    current_ = exchange.get();
   }
-  httplib::Response res;
-  httplib::Error error = httplib::Error::Success;
-  bool sent = client.send(req, res, error);
+  HttpExchangeResult res = exchange->Run();
   {
     std::lock_guard lock(mutex_);
     current_ = nullptr;
   }
-  if (tooLong) return Failure("answer longer than " + std::to_string(options_.maxResponseBytes) + " bytes");
-  if (!sent) return Failure(httplib::to_string(error));
+  if (res.tooLong) return Failure("answer longer than " + std::to_string(options_.maxResponseBytes) + " bytes");
+  if (!res.responded) return Failure(res.error);
   HttpResult result;
   result.responded = true;
   result.status = res.status;
-  result.body = std::move(body);
+  result.body = std::move(res.body);
   return result;
 }
 

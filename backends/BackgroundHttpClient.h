@@ -3,9 +3,10 @@
 // waits for the network. The queue is bounded: when it is full a new request is refused at once
 // (counted, and its completion told so) instead of blocking the caller. Connect, read and write
 // timeouts bound every exchange, so a server that is down or never answers costs nothing but the
-// worker's time. Only plain http:// URLs are sent. Completions run on the main thread, in the
-// input step of the world the client was made for. The destructor stops the worker promptly,
-// cutting an exchange in progress short; requests still queued then are dropped unanswered.
+// worker's time. Only plain http:// URLs are sent. The worker loads the HTTP library with the
+// first request (see HttpExchange.h). Completions run on the main thread, in the input step of
+// the world the client was made for. The destructor stops the worker promptly, cutting an
+// exchange in progress short; requests still queued then are dropped unanswered.
 
 #include <atomic>
 #include <chrono>
@@ -19,13 +20,10 @@
 #include "engine/services/HttpClient.h"
 #include "engine/services/MainThreadMailbox.h"
 
-namespace httplib {
-class ClientImpl;
-}
-
 namespace engine {
 
 class World;
+class HttpExchange;
 
 struct BackgroundHttpOptions {
   std::chrono::milliseconds connectTimeout{1000};
@@ -75,7 +73,7 @@ class BackgroundHttpClient final : public HttpClient {
   std::deque<Job> queue_;
   bool stopping_ = false;
   // The exchange in progress, so the destructor can cut it short. Guarded by mutex_.
-  httplib::ClientImpl* current_ = nullptr;
+  HttpExchange* current_ = nullptr;
   std::thread worker_;
 };
 

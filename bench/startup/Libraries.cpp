@@ -1,13 +1,10 @@
-// The peer for headless start-up: a trivial program linked with what headless sillage needs
-// besides the C++ runtime (SQLite, cpp-httplib with its TLS and compression libraries) and no
-// window, sound or GL library.
+// The peer for headless start-up: a trivial program linked with what headless sillage loads at
+// start besides the C++ runtime (SQLite) and no window, sound, GL or HTTP library.
 #include <sqlite3.h>
 
-#include <httplib.h>
 #include <iostream>
 
 int main() {
-  httplib::Client client("http://127.0.0.1:9");  // made, never used: it links the library
-  std::cout << "libraries " << sqlite3_libversion() << " " << client.is_valid() << "\n";
+  std::cout << "libraries " << sqlite3_libversion() << "\n";
   return 0;
 }

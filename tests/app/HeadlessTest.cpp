@@ -289,8 +289,9 @@ TEST_F(HeadlessTest, AMissingWindowExecutableFallsBackToHeadless) {
 constexpr bool kSanitized = engine::kAddressSanitizer;
 
 // The shipped `sillage` launcher loads the C library alone, and `sillage-headless` no window,
-// sound or GL library: they come with `sillage-window`.
-TEST_F(HeadlessTest, TheHeadlessExecutablesLoadNoWindowOrGlLibrary) {
+// sound or GL library: they come with `sillage-window`. Neither executable starts with the HTTP
+// library and its TLS and compression libraries, which come with the first request.
+TEST_F(HeadlessTest, TheExecutablesStartWithoutTheLibrariesTheyDoNotNeedYet) {
   const fs::path bin = fs::path(SILLAGE_BINARY).parent_path();
   // A sanitizer's runtime brings the C++ runtime into every executable it is linked into.
   std::vector<const char*> launcherNever = {"libsqlite3", "libssl", "libSDL2", "libGL", "libX11"};
@@ -301,7 +302,10 @@ TEST_F(HeadlessTest, TheHeadlessExecutablesLoadNoWindowOrGlLibrary) {
     std::vector<const char*> never;
   } cases[] = {
       {"sillage", "libc.so", launcherNever},
-      {"sillage-headless", "libstdc++", {"libSDL2", "libGLES", "libEGL", "libGL.", "libX11", "libasound"}},
+      {"sillage-headless", "libstdc++",
+       {"libSDL2", "libGLES", "libEGL", "libGL.", "libX11", "libasound", "httplib", "libssl", "libcrypto",
+        "libbrotli"}},
+      {"sillage-window", "libSDL2", {"httplib", "libssl", "libcrypto", "libbrotli"}},
   };
   for (const auto& c : cases) {
     const std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + (bin / c.executable).string() + "' 2>&1";
