@@ -28,6 +28,9 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   engine::LocalSdks::Install(*world_);
   content_ = std::make_unique<engine::ContentLibrary>(options.contentDir);
   engine::ContentLibrary::SetCurrent(content_.get());
+  // The content files are parsed on a thread of their own while the settings and the analytics
+  // store open, and the main scene takes them from there.
+  content_->StartPrefetch();
 }
 
 GameSession::~GameSession() {
@@ -45,7 +48,13 @@ void GameSession::OpenStoredSettings() {
 
 void GameSession::LoadMainScene() {
   OpenStoredSettings();
-  content_->LoadScene(*world_, options_.mainScene);
+  try {
+    content_->LoadScene(*world_, options_.mainScene);
+  } catch (...) {
+    content_->EndPrefetch();
+    throw;
+  }
+  content_->EndPrefetch();  // the files it did not take are not wanted at the start
 }
 
 std::filesystem::path DefaultContentDirectory(const char* argv0) {

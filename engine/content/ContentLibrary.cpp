@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -240,8 +246,101 @@ struct ContentLibrary::Build {
   std::vector<const Template*> building;
 };
 
+// The prefetch thread's files, each taken by whichever thread comes to it first.
+struct ContentLibrary::Prefetch {
+  enum class State : std::uint8_t { Waiting, Reading, Done };
+  struct File {
+    std::filesystem::path file;
+    State state = State::Waiting;
+    std::optional<Json> json;  // empty when it could not be read or parsed, or was taken
+  };
+  std::mutex mutex;
+  std::condition_variable done;
+  bool listed = false;  // `files` and `index` are complete
+  bool stop = false;
+  std::vector<File> files;
+  std::unordered_map<std::string, std::size_t> index;  // by content path
+  std::thread worker;
+
+  static std::optional<Json> Parse(const std::filesystem::path& file) {
+    const std::optional<std::string> text = ReadWholeFile(file);
+    Json j;
+    JsonTextError error;
+    if (!text || !ParseJsonText(*text, j, error, /*allowComments=*/true)) return std::nullopt;
+    return j;
+  }
+
+  void Run(const std::filesystem::path& root) {
+    std::vector<File> found;
+    std::unordered_map<std::string, std::size_t> paths;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      const std::filesystem::path& file = it->path();
+      if (file.extension() != ".json" || !it->is_regular_file(ec)) continue;
+      std::string path = file.lexically_relative(root).generic_string();
+      path.resize(path.size() - 5);
+      paths.emplace(std::move(path), found.size());
+      found.push_back(File{file, State::Waiting, std::nullopt});
+    }
+    std::unique_lock lock(mutex);
+    files = std::move(found);
+    index = std::move(paths);
+    listed = true;
+    for (File& f : files) {
+      if (stop) return;
+      if (f.state != State::Waiting) continue;
+      f.state = State::Reading;
+      lock.unlock();
+      std::optional<Json> json = Parse(f.file);
+      lock.lock();
+      f.json = std::move(json);
+      f.state = State::Done;
+      done.notify_all();
+    }
+  }
+
+  // The parsed file at `path` if this thread has it or is reading it; otherwise it is the
+  // caller's to read.
+  std::optional<Json> Take(const std::string& path) {
+    std::unique_lock lock(mutex);
+    if (!listed) return std::nullopt;
+    auto it = index.find(path);
+    if (it == index.end()) return std::nullopt;
+    File& f = files[it->second];
+    if (f.state == State::Waiting) {
+      f.state = State::Done;
+      return std::nullopt;
+    }
+    done.wait(lock, [&] { return f.state == State::Done; });
+    return std::exchange(f.json, std::nullopt);
+  }
+};
+
 ContentLibrary::ContentLibrary(std::filesystem::path root, TypeRegistry& types)
     : root_(std::move(root)), types_(types) {}
+
+ContentLibrary::~ContentLibrary() { EndPrefetch(); }
+
+void ContentLibrary::StartPrefetch() {
+  if (prefetch_) return;
+  prefetch_ = std::make_unique<Prefetch>();
+  try {
+    prefetch_->worker = std::thread([p = prefetch_.get(), root = root_] { p->Run(root); });
+  } catch (const std::system_error&) {
+    prefetch_.reset();  // no thread to be had: every file is read when it is wanted
+  }
+}
+
+void ContentLibrary::EndPrefetch() {
+  if (!prefetch_) return;
+  {
+    std::lock_guard lock(prefetch_->mutex);
+    prefetch_->stop = true;
+  }
+  prefetch_->worker.join();
+  prefetch_.reset();
+}
 
 ContentLibrary* ContentLibrary::Current() { return g_library; }
 void ContentLibrary::SetCurrent(ContentLibrary* library) { g_library = library; }
@@ -268,6 +367,9 @@ std::filesystem::path ContentLibrary::FileOf(const std::string& path) const {
 }
 
 Json ContentLibrary::ReadJson(const std::string& path) const {
+  if (prefetch_)
+    if (std::optional<Json> j = prefetch_->Take(Normalise(path))) return std::move(*j);
+  // Not prefetched, or it failed there: read here, where a failure is reported.
   std::filesystem::path file = FileOf(path);
   const std::optional<std::string> text = ReadWholeFile(file);
   if (!text) throw ContentError(file.string(), "", "file not found");

@@ -21,6 +21,16 @@ namespace engine {
 class ContentLibrary {
  public:
   explicit ContentLibrary(std::filesystem::path root, TypeRegistry& types = TypeRegistry::Global());
+  ~ContentLibrary();
+  ContentLibrary(const ContentLibrary&) = delete;
+  ContentLibrary& operator=(const ContentLibrary&) = delete;
+
+  // Reads and parses every content file on a thread of its own, ahead of the loads that will want
+  // them (the main scene wants nearly all): ReadJson then takes a file from there, or reads it
+  // itself when the thread has not got to it yet, so it never waits for files it does not need.
+  // EndPrefetch stops the thread and drops what no load took. Only where there are threads.
+  void StartPrefetch();
+  void EndPrefetch();
 
   const std::filesystem::path& root() const { return root_; }
   TypeRegistry& types() { return types_; }
@@ -84,8 +94,11 @@ class ContentLibrary {
   };
   void DropCheckedCopy();
 
+  struct Prefetch;
+
   std::filesystem::path root_;
   TypeRegistry& types_;
+  std::unique_ptr<Prefetch> prefetch_;
   std::map<std::string, std::shared_ptr<Record>> records_;
   std::map<std::string, std::shared_ptr<Template>> templates_;
   int loading_ = 0;  // loads in progress, one inside the other
