@@ -1,5 +1,7 @@
 #include "app/SessionAnalytics.h"
 
+#include <unistd.h>
+
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
 #include "engine/services/HttpClient.h"
@@ -10,14 +12,26 @@ namespace sillage {
 
 SessionAnalytics::SessionAnalytics(engine::World& world, const AnalyticsSetup& setup)
     : world_(world), session_(engine::NewAnalyticsSessionId()) {
-  // Opened here once, so that a damaged file is set aside and reported before the game starts.
-  engine::AnalyticsStore::Opened opened = engine::AnalyticsStore::Open(setup.dataDir);
-  if (!opened.warning.empty())
-    Warn(opened.locked ? opened.warning + "; the events are kept in memory and written when the lock goes"
-                       : opened.warning);
-  // A locked store is worth waiting for; any other failure to open means no store this run.
-  if (!opened.store && !opened.locked) return;
-  store_ = std::move(opened.store);
+  // A store there already is opened here once, so that a damaged file is set aside and reported,
+  // or a lock found, before the game starts; so is any store a collector is fed from, and one
+  // that could not be made in its folder (which is reported). A new one, with no collector, is
+  // made by the writer with its first rows: the first start does not wait for the file to be made
+  // and synced.
+  const std::filesystem::path dir = setup.dataDir.empty() ? std::filesystem::path(".") : setup.dataDir;
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(dir / engine::AnalyticsStore::kFileName, ec) || ec;
+  const bool writable = !exists && (std::filesystem::create_directories(dir, ec), !ec) &&
+                        ::access(dir.c_str(), W_OK | X_OK) == 0;
+  engine::AnalyticsStore::Opened opened;
+  if (!setup.collectorUrl.empty() || exists || !writable) {
+    opened = engine::AnalyticsStore::Open(setup.dataDir);
+    if (!opened.warning.empty())
+      Warn(opened.locked ? opened.warning + "; the events are kept in memory and written when the lock goes"
+                         : opened.warning);
+    // A locked store is worth waiting for; any other failure to open means no store this run.
+    if (!opened.store && !opened.locked) return;
+    store_ = std::move(opened.store);
+  }
 
   mailbox_ = engine::MainThreadMailbox::AttachTo(world_);
   std::weak_ptr<engine::MainThreadMailbox> mailbox = mailbox_;

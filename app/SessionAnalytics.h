@@ -45,7 +45,7 @@ class SessionAnalytics {
 
   const std::string& session() const { return session_; }
   // The main thread's connection to the store (the forwarder's); null when the store could not be
-  // opened at the start.
+  // opened at the start, and when there is no collector and the writer makes a new store.
   engine::AnalyticsStore* store() const { return store_.get(); }
   // Null when nothing is recorded this run.
   engine::AnalyticsRecorder* recorder() const { return recorder_.get(); }

@@ -96,7 +96,7 @@ TEST_F(AnalyticsRecorderTest, AStoreLockedAtTheStartGetsEveryEventOnceTheLockGoe
 
 TEST_F(AnalyticsRecorderTest, AStoreLockedMidRunDropsNothingAndTellsOnceEachWay) {
   SessionAnalytics analytics(world, {Data(), "", {}});
-  ASSERT_TRUE(analytics.store());
+  ASSERT_TRUE(analytics.recorder());
   Levels(0, 3);
   ASSERT_TRUE(analytics.Flush());
   {
@@ -112,7 +112,7 @@ TEST_F(AnalyticsRecorderTest, AStoreLockedMidRunDropsNothingAndTellsOnceEachWay)
   EXPECT_EQ(log.CountContaining(LogLevel::Info, "takes events again"), 1);
   std::vector<int> expected;
   for (int level = 0; level < 13; ++level) expected.push_back(level);
-  EXPECT_EQ(analytics_test::Levels(*analytics.store()), expected);
+  EXPECT_EQ(analytics_test::Levels(*OpenStore(Data())), expected);
 }
 
 // What waits in memory and what stays in the store have limits, the oldest giving way.

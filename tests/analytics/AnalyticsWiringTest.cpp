@@ -42,7 +42,8 @@ TEST_F(AnalyticsWiringTest, EverySdkCallIsAppendedUnderTheRunsSession) {
   std::string session;
   {
     SessionAnalytics analytics(world, {Data(), "", {}});
-    ASSERT_TRUE(analytics.store());
+    ASSERT_TRUE(analytics.recorder());
+    EXPECT_FALSE(analytics.store()) << "with no collector, a new store is the writer's to make";
     EXPECT_TRUE(analytics.warnings().empty());
     session = analytics.session();
     Play();
@@ -71,16 +72,21 @@ TEST_F(AnalyticsWiringTest, EverySdkCallIsAppendedUnderTheRunsSession) {
 
 TEST_F(AnalyticsWiringTest, ProblemsAreOneWarningEachAndTheGameRunsOn) {
   std::ofstream(dir_ / "plain") << "a file where the data directory should be";
-  {
-    SessionAnalytics analytics(world, {dir_ / "plain", "http://127.0.0.1:9/collect", {}});
-    EXPECT_FALSE(analytics.store());
-    EXPECT_FALSE(analytics.forwarder());
-    ASSERT_EQ(analytics.warnings().size(), 1u);
-    Play();
-    world.Step(kFrame);
+  // With a collector or without one (when the writer would make a new store), before the game starts.
+  for (const char* collector : {"http://127.0.0.1:9/collect", ""}) {
+    SCOPED_TRACE(collector);
+    log.Clear();
+    {
+      SessionAnalytics analytics(world, {dir_ / "plain", collector, {}});
+      EXPECT_FALSE(analytics.store());
+      EXPECT_FALSE(analytics.forwarder());
+      ASSERT_EQ(analytics.warnings().size(), 1u);
+      Play();
+      world.Step(kFrame);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, (dir_ / "plain").string()), 1);
   }
-  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
-  EXPECT_EQ(log.CountContaining(LogLevel::Warning, (dir_ / "plain").string()), 1);
 
   log.Clear();
   {
