@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "backends/HttpExchange.h"
-
 #include "engine/core/World.h"
 
 namespace engine {
@@ -225,7 +224,8 @@ HttpResult BackgroundHttpClient::Perform(const HttpRequest& request) {
     std::lock_guard lock(mutex_);
     current_ = nullptr;
   }
-  if (res.tooLong) return Failure("answer longer than " + std::to_string(options_.maxResponseBytes) + " bytes");
+  if (res.tooLong)
+    return Failure("answer longer than " + std::to_string(options_.maxResponseBytes) + " bytes");
   if (!res.responded) return Failure(res.error);
   HttpResult result;
   result.responded = true;

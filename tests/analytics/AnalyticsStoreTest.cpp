@@ -337,7 +337,8 @@ TEST_F(AnalyticsStoreTest, PruningANewStoreHandsItsPagesBack) {
     auto store = OpenStore(Data());
     ASSERT_TRUE(store);
     std::vector<AnalyticsStore::Row> rows;
-    for (int i = 0; i < 300; ++i) rows.push_back({{"publisher", "level_started", {{"note", note}}}, Clock::now()});
+    for (int i = 0; i < 300; ++i)
+      rows.push_back({{"publisher", "level_started", {{"note", note}}}, Clock::now()});
     std::string error;
     ASSERT_TRUE(store->AppendAll("s1", rows, error)) << error;
   }

@@ -179,5 +179,29 @@ TEST_F(RecordLoading, AFolderWhereAFileShouldBeIsMalformedContentNamingIt) {
   }
 }
 
+// Read ahead on a thread of their own, the files load as they would when read on demand, a
+// broken one fails as it would, and a file the thread never saw (written after it listed the
+// folder) is still read.
+TEST_F(RecordLoading, FilesReadAheadLoadAsReadAndTheirErrorsNameTheFile) {
+  for (int i = 0; i < 40; ++i)
+    Write("records/many/R" + std::to_string(i), R"({"type": "Sample", "Count": )" + std::to_string(i) + "}");
+  Write("records/Broken", R"({"type": "Sample", "Count": )");
+  library->StartPrefetch();
+  for (int i = 39; i >= 0; --i)
+    EXPECT_EQ(library->Load<Sample>("records/many/R" + std::to_string(i))->Count, i);
+  try {
+    library->LoadRecord("records/Broken");
+    ADD_FAILURE() << "no ContentError";
+  } catch (const engine::ContentError& e) {
+    EXPECT_EQ(e.file(), FileOf("records/Broken"));
+    EXPECT_EQ(e.message().rfind("malformed JSON", 0), 0u) << e.what();
+  }
+  Write("records/Late", R"({"type": "Sample", "Count": 7})");
+  EXPECT_EQ(library->Load<Sample>("records/Late")->Count, 7);
+  library->EndPrefetch();
+  Write("records/After", R"({"type": "Sample", "Count": 8})");
+  EXPECT_EQ(library->Load<Sample>("records/After")->Count, 8);
+}
+
 }  // namespace
 }  // namespace content_test
