@@ -143,7 +143,7 @@ Attempt TryOpen(const std::filesystem::path& path, AnalyticsStore::Mode mode) {
   std::string version;
   if (rc = Scalar(a.db, "PRAGMA user_version", &version); rc != SQLITE_OK) return fail(rc);
   // A file with no pages yet is new: made below with no disk syncs, then synced once as a whole
-  // (see SyncNewFile), which on a phone's storage saves a second or so of the first start.
+  // (see SyncNewFile): two syncs at the first start instead of nine.
   bool fresh = false;
   if (write) {
     std::string pages;
