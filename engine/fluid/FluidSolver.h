@@ -48,7 +48,9 @@
 //
 // A particle that may touch one cup and nothing else (most of a bottle's liquid) goes through
 // it four at a time, in SIMD lanes with the very arithmetic of one at a time, and so does the
-// once-a-substep check of a cup's particles: the same liquid to the bit.
+// once-a-substep check of a cup's particles: the same liquid to the bit. The hot loops are
+// built for AVX2 too and picked when the program loads (SILLAGE_CLONES, FluidLanes.h), again
+// with the same arithmetic.
 //
 // `referencePath` switches all of this off (quaternion poses per contact, every collider against
 // every particle through its general form, pairs one after the other, no sleeping): the step as
