@@ -48,13 +48,10 @@ void GameSession::OpenStoredSettings() {
 
 void GameSession::LoadMainScene() {
   OpenStoredSettings();
-  try {
-    content_->LoadScene(*world_, options_.mainScene);
-  } catch (...) {
-    content_->EndPrefetch();
-    throw;
-  }
-  content_->EndPrefetch();  // the files it did not take are not wanted at the start
+  content_->LoadScene(*world_, options_.mainScene);
+  // The files the scene did not take are not wanted at the start (a failed load ends the read
+  // ahead with the library).
+  content_->EndPrefetch();
 }
 
 std::filesystem::path DefaultContentDirectory(const char* argv0) {
