@@ -48,6 +48,9 @@ void BottleWaypointManager::MoveWithTween(engine::Ref<engine::Transform> targetT
                                           BottleWaypoint waypointName, float time) {
   const BottleWaypointSo& pose = FindPose(waypointName);
   engine::Transform& t = *targetTransform;
+  // A move that is still running would take the bottle back onto its own path the moment this one
+  // ends (a tap during the long move to the first spraying pose): the new move takes over instead.
+  engine::Tweens::Kill(&t);
   engine::Tweens::Move(t, pose.Position, time);
   engine::Tweens::Rotate(t, pose.Rotation, time);
   engine::Tweens::Scale(t, pose.Scale, time);

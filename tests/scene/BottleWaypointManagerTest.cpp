@@ -2,6 +2,7 @@
 // the given time (a displacement pose or a place), stopped on the clock; the tween move; and
 // what a bad time or a missing pose does.
 
+#include <algorithm>
 #include <limits>
 
 #include "SceneTestSupport.h"
@@ -167,6 +168,27 @@ TEST_F(BottlePoses, MoveWithTweenTakesPositionRotationAndScaleTogetherOverTheTim
   EXPECT_EQ(t.localScale(), (Vec3{1.5f, 1.5f, 1.5f}));
   EXPECT_TRUE(SameRotation(t.rotation(), Quat::Euler(0, 90, 20), 1e-3f));
   EXPECT_EQ(engine::Tweens::Kill(&t), 0) << "all three have ended";
+}
+
+TEST_F(BottlePoses, AMoveStartedDuringAnotherTakesOverAndTheBottleNeverJumpsBack) {
+  // A tap during the long move to the first spraying pose: the short move must not hand the
+  // bottle back to the long one's path when it ends.
+  AddPose("MarivelArmPose2", false, {0.3f, 1.0f, 0.9f}, Quat::Euler(0, 60, 0));
+  engine::Transform& t = body->transform();
+  manager->MoveWithTween(&t, BottleWaypoint::MarivelArmPose, 4.5f);
+  Frames(60);
+  manager->MoveWithTween(&t, BottleWaypoint::MarivelArmPose2, 0.5f);
+  Vec3 last = t.position();
+  float longest = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    Frames(1);
+    longest = std::max(longest, (t.position() - last).Length());
+    last = t.position();
+  }
+  EXPECT_EQ(t.position(), (Vec3{0.3f, 1.0f, 0.9f}));
+  EXPECT_TRUE(SameRotation(t.rotation(), Quat::Euler(0, 60, 0), 1e-3f));
+  EXPECT_EQ(t.localScale(), Vec3::One());
+  EXPECT_LT(longest, 0.1f) << "no frame moves the bottle much further than the short move's first step (0.064)";
 }
 
 TEST_F(BottlePoses, DuplicateIsDiscardedWithAWarningAndTheFirstStays) {
