@@ -7,7 +7,10 @@
 // com_mm and top_mm are how far apart the two paths leave the liquid's centre of mass and its
 // surface (the mean height of its highest 5%), in millimetres, once it has settled; pairs and
 // plain_pairs are each path's neighbour pairs per particle in its last substep (the current
-// path's include the padding of each particle's run to a multiple of four).
+// path's include the padding of each particle's run to a multiple of four). Carried is liquid poured
+// into a cup held off the table, at rest, that glides 20 cm and turns 30 degrees in two seconds: the
+// current path against itself with carrying off (it steps the liquid all the way), com_mm and
+// top_mm taken in the cup's frame once both have rested for two seconds.
 
 #include <benchmark/benchmark.h>
 
@@ -37,11 +40,12 @@ struct CupScene {
   engine::FluidEmitter* emitter = nullptr;
   engine::FluidSolver* solver = nullptr;
 
-  CupScene(int count, bool reference, bool pour = false) {
+  CupScene(int count, bool reference, bool pour = false, float lift = 0) {
     solver = &engine::FluidSolver::Of(world);
     solver->referencePath = reference;
     world.CreateObject("Table").AddComponent<engine::FluidColliderPlane>();
     cup = &world.CreateObject("Cup");
+    cup->transform().SetPosition({0, lift, 0});
     auto shape = std::make_unique<engine::FluidColliderCup>();
     shape->radius = 0.1f;
     shape->height = 0.3f;
@@ -53,7 +57,7 @@ struct CupScene {
     source->speed = 0.2f;
     source->nozzleRadius = 0.02f;
     engine::GameObject& bottle = world.CreateObject("Bottle");
-    bottle.transform().SetPosition({0, 0.5f, 0});
+    bottle.transform().SetPosition({0, lift + 0.5f, 0});
     if (pour) bottle.transform().SetEulerAngles({180, 0, 0});  // upside down: it pours at once
     emitter = static_cast<engine::FluidEmitter*>(&bottle.AddComponent(std::move(source)));
     if (pour) return;
@@ -61,7 +65,7 @@ struct CupScene {
     const float inner = 0.1f - 0.001f - kRadius - 0.001f;
     int placed = 0;
     for (int layer = 0; placed < count; ++layer) {
-      float y = 0.001f + kRadius + 0.001f + static_cast<float>(layer) * step;
+      float y = lift + 0.001f + kRadius + 0.001f + static_cast<float>(layer) * step;
       for (float x = -inner; x <= inner && placed < count; x += step)
         for (float z = -inner; z <= inner && placed < count; z += step)
           if (x * x + z * z <= inner * inner && emitter->EmitAt({x, y, z}, {})) ++placed;
@@ -73,6 +77,14 @@ struct CupScene {
       t += kFrame;
       cup->transform().SetPosition({0.02f * static_cast<float>(std::sin(t * 2 * engine::kPi)), 0, 0});
     }
+    solver->Step(kFrame);
+  }
+  // One frame of the held cup's glide (see Carried), eased in and out over two seconds.
+  void Glide(float lift) {
+    t = std::min(t + kFrame, 2.0);
+    const double u = t / 2.0, s = u * u * (3 - 2 * u);
+    cup->transform().SetPosition({0.2f * static_cast<float>(s), lift, 0});
+    cup->transform().SetEulerAngles({0, 30 * static_cast<float>(s), 0});
     solver->Step(kFrame);
   }
   double t = 0;
@@ -164,6 +176,48 @@ void BM_FluidStep(benchmark::State& state, bool swing) {
 }
 BENCHMARK_CAPTURE(BM_FluidStep, AtRest, false)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FluidStep, Sloshing, true)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The held cup's glide, carried against stepped: one iteration settles both scenes, glides them
+// frame by frame in turn and lets them rest.
+void BM_FluidCarried(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  constexpr float kLift = 0.5f;
+  double carried = 0, stepped = 0, asleep = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CupScene scene(count, false, true, kLift), plain(count, false, true, kLift);
+    plain.solver->carrying = false;
+    const int pour = static_cast<int>(std::ceil(count / 400.0 / kFrame)) + 240;
+    for (int i = 0; i < pour; ++i) {
+      scene.Frame(false);
+      plain.Frame(false);
+    }
+    state.ResumeTiming();
+    for (int i = 0; i < 120; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      scene.Glide(kLift);
+      auto t1 = std::chrono::steady_clock::now();
+      plain.Glide(kLift);
+      auto t2 = std::chrono::steady_clock::now();
+      carried += std::chrono::duration<double>(t1 - t0).count();
+      stepped += std::chrono::duration<double>(t2 - t1).count();
+      asleep += scene.solver->steppedParticleCount() == 0;
+    }
+    state.PauseTiming();
+    for (int i = 0; i < 120; ++i) {
+      scene.Frame(false);
+      plain.Frame(false);
+    }
+    ReportShapes(state, scene, plain);  // both cups end at the same pose: as in the cup's frame
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["frame_us"] = 1e6 * carried / (120 * n);
+  state.counters["stepped_us"] = 1e6 * stepped / (120 * n);
+  state.counters["ratio"] = carried / stepped;
+  state.counters["asleep_frames"] = asleep / n;
+}
+BENCHMARK(BM_FluidCarried)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A whole pour of `count` particles into the cup at 400 a second, and four seconds to settle:
 // one iteration is the whole scene, on each path.

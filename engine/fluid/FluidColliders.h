@@ -143,6 +143,11 @@ class FluidCollider : public Behaviour {
   bool posed_ = false;   // false until the solver has sampled it once
   bool usable_ = false;  // this step's Prepare succeeded
   bool changed_ = true;  // pose, scale or friction differ from the previous step's
+  bool resized_ = false;  // scale or friction differ from the previous step's
+  Vec3 velocity_{};       // how fast its origin moved over this step
+  Vec3 lastVelocity_{};   // and over the step before
+  Vec3 spin_{};           // how fast it turned over this step (axis times radians a second)
+  Vec3 lastSpin_{};       // and over the step before
 };
 
 class FluidColliderPlane : public FluidCollider {

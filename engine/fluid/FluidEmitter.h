@@ -32,6 +32,7 @@
 namespace engine {
 
 class FluidSolver;
+class FluidCollider;
 
 class FluidEmitter : public Behaviour {
  public:
@@ -115,6 +116,11 @@ class FluidEmitter : public Behaviour {
     float radius = 0;
     float frame = 0;  // the solver's frame (capped delta)
     Vec3 lo{}, hi{};  // the particles' bounds
+    // Set when the liquid rests in a collider that moves and rides along with it asleep: that
+    // collider, and the gravity the liquid felt in its frame (gravity less the collider's
+    // acceleration) when it fell asleep.
+    const FluidCollider* carrier = nullptr;
+    Vec3 felt{};
   } sleep_;
 };
 

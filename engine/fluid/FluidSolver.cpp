@@ -37,6 +37,11 @@ constexpr float kMaxPushSpeed = 0.5f;  // m/s; most velocity that pushing partic
 constexpr float kColliderBand = 0.25f;  // in radii: how far a particle may move in a substep's passes before
                                        // the colliders it was clear of are tested again
 
+constexpr float kCarryRest = 0.1f;  // in radii: most a particle may move in a moving collider's frame
+                                    // over a frame for the liquid to rest in it
+constexpr float kCarryGrip = 0.05f;  // share of g the gravity felt in a carrier may stray from the one
+                                     // its liquid fell asleep under
+
 constexpr std::uint8_t kTouchParticle = 1;
 constexpr std::uint8_t kTouchCollider = 2;
 constexpr std::uint8_t kAsleep = 4;
@@ -45,6 +50,16 @@ constexpr std::uint8_t kAsleep = 4;
 std::size_t CellCap(std::size_t n) { return 4096 + 4 * n; }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The angular velocity that turns `from` into `to` in `seconds` (world axis times radians a second).
+Vec3 Spin(Quat from, Quat to, float seconds) {
+  Quat d = to * from.Conjugate();
+  if (d.w < 0) d = {-d.x, -d.y, -d.z, -d.w};
+  const Vec3 axis{d.x, d.y, d.z};
+  const float s = axis.Length();
+  if (!(s > 0)) return {};
+  return axis * (2.0f * std::atan2(s, d.w) / (s * seconds));
+}
 
 template <class T>
 void GrowTo(std::vector<T>& v, std::size_t n) {
@@ -107,6 +122,7 @@ void FluidSolver::Add(FluidEmitter& emitter) {
 }
 
 void FluidSolver::Remove(FluidEmitter& emitter) {
+  emitter.sleep_.carrier = nullptr;
   std::erase_if(emitters_, [&](const Ref<FluidEmitter>& e) { return e.get_unchecked() == &emitter; });
 }
 
@@ -150,6 +166,7 @@ void FluidSolver::Reserve(std::size_t count) {
   GrowTo(vc_, n);
   GrowTo(push_, n);
   GrowTo(moved_, n);
+  GrowTo(start_, n);
   GrowTo(mu_, n);
   GrowTo(contact_, n);
   GrowTo(maybe_, n);
@@ -173,6 +190,7 @@ void FluidSolver::Reserve(std::size_t count) {
   GrowTo(nbrStart_, n);
   if (active_.capacity() < emitters_.size()) active_.reserve(emitters_.size());
   if (settled_.capacity() < emitters_.size()) settled_.reserve(emitters_.size());
+  if (first_.capacity() < emitters_.size()) first_.reserve(emitters_.size());
 }
 
 // ---------------------------------------------------------------- frame
@@ -191,8 +209,13 @@ void FluidSolver::Step(double dt) {
     const Transform& t = c.transform();
     FluidPose now{t.position(), t.rotation()};
     const Vec3 scale = t.lossyScale();
+    c.resized_ = c.posed_ && (!(c.scale_ == scale) || !(c.friction_ == c.friction));
     c.changed_ = !c.posed_ || !(c.now_.position == now.position) || !(c.now_.rotation == now.rotation) ||
-                 !(c.scale_ == scale) || !(c.friction_ == c.friction);
+                 c.resized_;
+    c.lastVelocity_ = c.posed_ ? c.velocity_ : Vec3{};
+    c.lastSpin_ = c.posed_ ? c.spin_ : Vec3{};
+    c.velocity_ = c.posed_ ? (now.position - c.now_.position) / frame : Vec3{};
+    c.spin_ = c.posed_ ? Spin(c.now_.rotation, now.rotation, frame) : Vec3{};
     c.last_ = c.posed_ ? c.now_ : now;
     c.now_ = now;
     c.scale_ = scale;
@@ -250,13 +273,16 @@ void FluidSolver::Gather() {
   Reserve(count_);  // grows only if a bottle's capacity was raised at run time
   float rmax = 0;
   std::size_t i = 0;
+  first_.clear();
   for (std::uint32_t k = 0; k < active_.size(); ++k) {
     FluidEmitter& e = *active_[k];
+    first_.push_back(static_cast<std::uint32_t>(i));
     float r = std::clamp(std::isfinite(e.particleRadius) ? e.particleRadius : FluidEmitter::kMinRadius,
                          FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
     rmax = std::max(rmax, e.positions_.empty() ? 0.0f : r);
     for (std::uint32_t s = 0; s < e.positions_.size(); ++s, ++i) {
       x_[i] = e.positions_[s];
+      start_[i] = e.positions_[s];
       v_[i] = e.velocities_[s];
       stream_[i] = e.inStream_[s];
       r_[i] = r;
@@ -1060,6 +1086,52 @@ bool Overlap(Vec3 alo, Vec3 ahi, Vec3 blo, Vec3 bhi) {
 
 }  // namespace
 
+bool FluidSolver::Near(const FluidCollider& c, Vec3 lo, Vec3 hi, float r) const {
+  if (!c.usable_) return false;  // no shape this step: it touches nothing
+  const float contact = 2 * r * (1 + kPairMargin);
+  const float reach = c.Reach();
+  if (reach >= 0) {  // anywhere between its two poses
+    const Vec3 mid = (c.last_.position + c.now_.position) * 0.5f;
+    const float within = reach + 0.5f * (c.now_.position - c.last_.position).Length() + contact;
+    return !(Distance2(mid, lo, hi) > within * within);
+  }
+  if (typeid(c) != typeid(FluidColliderPlane)) return true;  // unbounded: it may reach anything
+  // A plane: the height of the box's lowest corner over it, at either pose.
+  const Vec3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+  for (const FluidPose* pose : {&c.last_, &c.now_}) {
+    const Vec3 up = pose->rotation * Vec3{0, 1, 0};
+    const float low = Vec3::Dot(up, centre - pose->position) -
+                      (std::fabs(up.x) * half.x + std::fabs(up.y) * half.y + std::fabs(up.z) * half.z);
+    if (!(low > contact)) return true;
+  }
+  return false;
+}
+
+const FluidCollider* FluidSolver::OnlyColliderNear(Vec3 lo, Vec3 hi, float r) const {
+  const FluidCollider* only = nullptr;
+  for (const auto& ref : colliders_) {
+    const FluidCollider& c = *ref.get();
+    if (!Near(c, lo, hi, r)) continue;
+    if (only) return nullptr;
+    only = &c;
+  }
+  if (!only || !(only->Reach() >= 0) || only->resized_) return nullptr;
+  return only;
+}
+
+Vec3 FluidSolver::Felt(const FluidCollider& c) const {
+  const Vec3 acceleration = (c.velocity_ - c.lastVelocity_) / frame_;
+  return c.now_.rotation.Conjugate() * (gravity - acceleration);
+}
+
+bool FluidSolver::Gentle(const FluidCollider& c, Vec3 felt, Vec3 lo, Vec3 hi) const {
+  // What turning adds at the liquid's far side: the pull of the spin and of its change.
+  const Vec3 centre = (lo + hi) * 0.5f;
+  const float far = (centre - c.now_.position).Length() + ((hi - lo) * 0.5f).Length();
+  const float turning = (Vec3::Dot(c.spin_, c.spin_) + ((c.spin_ - c.lastSpin_) / frame_).Length()) * far;
+  return (Felt(c) - felt).Length() + turning <= kCarryGrip * gravity.Length();
+}
+
 void FluidSolver::Wake(float frame) {
   const Conditions now{colliderEpoch_, gravity, iterations};
   auto substeps = [](float f) {
@@ -1076,8 +1148,24 @@ void FluidSolver::Wake(float frame) {
     const bool similar =
         frame <= 1.25f * s.frame && frame >= 0.8f * s.frame && substeps(frame) == substeps(s.frame);
     s.asleep = same && similar && e.emitted_ == s.emitted && e.positions_.size() == s.count && r == s.radius;
+    const float radius = std::clamp(s.radius, FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
+    if (s.asleep && s.carrier) {
+      // Riding in its carrier: it stays asleep while the carrier glides (it did not come to any
+      // harm from the carrier's pulls and turns) and nothing else comes near where it is carried.
+      const FluidCollider& c = *s.carrier;  // still registered: the collider epoch is the same
+      const FluidPose& from = c.last_;
+      const FluidPose& to = c.now_;
+      Vec3 lo = s.lo, hi = s.hi;
+      for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 q = to.ToWorld(from.ToLocal({corner & 1 ? s.hi.x : s.lo.x, corner & 2 ? s.hi.y : s.lo.y,
+                                                corner & 4 ? s.hi.z : s.lo.z}));
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+      }
+      s.asleep = carrying && Gentle(c, s.felt, lo, hi) && OnlyColliderNear(lo, hi, radius) == &c;
+    }
     // A collider that moved near the particles (anywhere between its two poses) wakes them.
-    for (std::size_t k = 0; s.asleep && k < colliders_.size(); ++k) {
+    for (std::size_t k = 0; s.asleep && !s.carrier && k < colliders_.size(); ++k) {
       const FluidCollider& c = *colliders_[k].get();
       if (!c.changed_) continue;
       const float reach = c.usable_ ? c.Reach() : -1.0f;
@@ -1086,11 +1174,11 @@ void FluidSolver::Wake(float frame) {
         break;
       }
       const Vec3 mid = (c.last_.position + c.now_.position) * 0.5f;
-      const float within =
-          reach + 0.5f * (c.now_.position - c.last_.position).Length() +
-          2 * std::clamp(s.radius, FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius) * (1 + kPairMargin);
+      const float within = reach + 0.5f * (c.now_.position - c.last_.position).Length() +
+                           2 * radius * (1 + kPairMargin);
       if (!(Distance2(mid, s.lo, s.hi) > within * within)) s.asleep = false;
     }
+    if (!s.asleep) s.carrier = nullptr;
     anyAsleep = anyAsleep || s.asleep;
   }
   if (!anyAsleep) return;
@@ -1117,9 +1205,27 @@ void FluidSolver::Wake(float frame) {
         const Vec3 grow{m, m, m};
         if (!Finite(lo) || !Finite(hi) || Overlap(lo - grow, hi + grow, s.lo, s.hi)) {
           s.asleep = false;
+          s.carrier = nullptr;
           woke = true;
         }
       }
+    }
+  }
+  // What stays asleep in a carrier moves with it, at its speed.
+  for (auto& ref : emitters_) {
+    FluidEmitter& e = *ref.get();
+    FluidEmitter::Sleep& s = e.sleep_;
+    if (!s.asleep || !s.carrier) continue;
+    const FluidPose& from = s.carrier->last_;
+    const FluidPose& to = s.carrier->now_;
+    const bool moved = !(from.position == to.position) || !(from.rotation == to.rotation);
+    for (std::size_t k = 0; k < e.positions_.size(); ++k) {
+      const Vec3 was = e.positions_[k];
+      const Vec3 p = moved ? to.ToWorld(from.ToLocal(was)) : was;
+      e.positions_[k] = p;
+      e.velocities_[k] = (p - was) / frame;
+      s.lo = k == 0 ? p : Vec3{std::min(s.lo.x, p.x), std::min(s.lo.y, p.y), std::min(s.lo.z, p.z)};
+      s.hi = k == 0 ? p : Vec3{std::max(s.hi.x, p.x), std::max(s.hi.y, p.y), std::max(s.hi.z, p.z)};
     }
   }
 }
@@ -1128,18 +1234,43 @@ void FluidSolver::Sleep() {
   if (referencePath) return;
   for (std::uint32_t k = 0; k < active_.size(); ++k) {
     FluidEmitter& e = *active_[k];
-    if (!settled_[k] || e.positions_.empty()) continue;
+    if (e.positions_.empty()) continue;
+    Vec3 lo = e.positions_[0], hi = lo;
+    for (const Vec3& q : e.positions_) {
+      lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+      hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+    }
+    const FluidCollider* carrier = nullptr;
+    if (!settled_[k]) {
+      // Resting in the one collider near it while that glides: every particle moved less than a
+      // tenth of its radius in the collider's frame over the frame (none was lost, so the slots
+      // still match the frame's start), and the collider's pull is gentle.
+      const std::size_t count = (k + 1 < active_.size() ? first_[k + 1] : count_) - first_[k];
+      if (!carrying || e.positions_.size() != count) continue;
+      const float r = std::clamp(std::isfinite(e.particleRadius) ? e.particleRadius : FluidEmitter::kMinRadius,
+                                 FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
+      const FluidCollider* c = OnlyColliderNear(lo, hi, r);
+      if (!c || !c->changed_ || !Gentle(*c, c->now_.rotation.Conjugate() * gravity, lo, hi)) continue;
+      const float still = kCarryRest * r;
+      bool resting = true;
+      const Vec3* start = start_.data() + first_[k];
+      for (std::size_t i = 0; resting && i < count; ++i) {
+        const Vec3 d = c->now_.ToLocal(e.positions_[i]) - c->last_.ToLocal(start[i]);
+        resting = Vec3::Dot(d, d) <= still * still;
+      }
+      if (!resting) continue;
+      carrier = c;
+    }
     FluidEmitter::Sleep& s = e.sleep_;
     s.asleep = true;
     s.emitted = e.emitted_;
     s.count = e.positions_.size();
     s.radius = std::isfinite(e.particleRadius) ? e.particleRadius : -1.0f;
     s.frame = frame_;
-    s.lo = s.hi = e.positions_[0];
-    for (const Vec3& q : e.positions_) {
-      s.lo = {std::min(s.lo.x, q.x), std::min(s.lo.y, q.y), std::min(s.lo.z, q.z)};
-      s.hi = {std::max(s.hi.x, q.x), std::max(s.hi.y, q.y), std::max(s.hi.z, q.z)};
-    }
+    s.lo = lo;
+    s.hi = hi;
+    s.carrier = carrier;
+    s.felt = carrier ? Felt(*carrier) : Vec3{};
   }
 }
 

@@ -33,6 +33,22 @@
 // left exactly as stepping it would leave it; next to awake liquid, leaving it out only changes
 // the order the others' pairs are solved in (rounding, well under a micrometre).
 //
+// Carried liquid: liquid resting in a collider that moves (a bottle in a hand, gliding from pose to
+// pose) sleeps too, riding along with it. It falls asleep when the collider is the only one near
+// it (bounded, the same size as before), every particle moved less than a tenth of its radius in
+// the collider's frame over the frame, and the collider's pull is gentle: the gravity the liquid
+// feels in the collider's frame (gravity less the collider's acceleration), with what its turning
+// adds at the liquid's far side (the spin's pull and its change), strays from gravity by at most
+// 5% of g. Asleep, the particles keep their place in the collider's frame and take its speed,
+// and they wake on what wakes liquid at rest, other than that collider's motion, and besides: a
+// pull or a turn that strays 5% of g from what the liquid felt when it fell asleep (a jolt, a
+// stop, a tilt of about 3 degrees, a fast spin), or any other collider, moving or not, coming
+// near where it is carried. Liquid that rested in a gliding collider is left where stepping it
+// would leave it within a millimetre or two (its centre of mass and the mean height of its top;
+// FluidBench's Carried scene measures it), and a particle's place in the collider differs from
+// the stepped one's by the jitter of stepping, a fraction of a millimetre a frame. `carrying`
+// switches it off.
+//
 // Colliders are taken into each substep as rotation matrices (FluidFrame), and only those whose
 // bounds reach the particles' bounds are tested; once a substep each particle notes the shapes
 // that come within a quarter radius of it, and the passes skip the others while it stays within
@@ -102,6 +118,8 @@ class FluidSolver {
   int iterations = 3;
   // The first, plain form of the step (see above).
   bool referencePath = false;
+  // Liquid at rest in a collider that glides lets it carry it asleep (see above); false steps it.
+  bool carrying = true;
 
   // One frame of `dt` seconds of game time. The hook calls it with the clock's delta.
   void Step(double dt);
@@ -158,8 +176,19 @@ class FluidSolver {
   void UpdateVelocities(float h);
   // Which emitters this frame steps; wakes the sleepers that something may disturb.
   void Wake(float frame);
-  // After the frame: puts to sleep the stepped emitters that came to a fixed point.
+  // After the frame: puts to sleep the stepped emitters that came to a fixed point, or that rest
+  // in the one collider near them while it glides.
   void Sleep();
+  // The collider the liquid in the box [lo, hi] (particles of radius r) may ride in: the only one
+  // near it, bounded, usable and of the size it had, or null.
+  const FluidCollider* OnlyColliderNear(Vec3 lo, Vec3 hi, float r) const;
+  // Whether c may touch particles of radius r in the box [lo, hi] this step.
+  bool Near(const FluidCollider& c, Vec3 lo, Vec3 hi, float r) const;
+  // The gravity liquid riding in c feels, in c's frame: gravity less c's acceleration.
+  Vec3 Felt(const FluidCollider& c) const;
+  // Whether liquid in [lo, hi] that fell asleep in c feeling `felt` may stay asleep this step:
+  // what it feels strays from that, with what c's turning adds, by at most kCarryGrip of g.
+  bool Gentle(const FluidCollider& c, Vec3 felt, Vec3 lo, Vec3 hi) const;
 
   World& world_;
   std::vector<Ref<FluidEmitter>> emitters_;
@@ -179,6 +208,8 @@ class FluidSolver {
   std::vector<float> mu_;              // that collider's friction
   std::vector<std::uint32_t> contact_; // that collider's index in steps_
   std::vector<std::uint8_t> settled_;  // per active_ emitter: every particle ended where it began
+  std::vector<Vec3> start_;            // every particle where the frame began, in Gather's order
+  std::vector<std::uint32_t> first_;   // per active_ emitter: where its particles begin in start_
   std::vector<std::uint8_t> touch_;    // bit 1: another particle, bit 2: a collider, bit 4: asleep
   // Uniform grid: particles are reordered by cell every substep.
   std::vector<std::int32_t> cx_, cy_, cz_;

@@ -1,5 +1,6 @@
 // Liquid against the shapes: it falls, lands, heaps up and comes to rest where the shapes hold it.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -244,6 +245,147 @@ TEST_F(FluidCup, SleepingLiquidWakesForWhatCouldMoveItOnly) {
     world.Step(c.frame);
     EXPECT_EQ(solver.steppedParticleCount() >= e.particleCount(), c.wakes) << c.what;
   }
+}
+
+// --------------------------------------------------------------------------- carried
+
+// A cup held 40 cm above a floor, 100 drops poured into it and settled, that can then glide:
+// 20 cm to the side and a 30 degree turn about its axis, eased in and out over two seconds.
+struct HeldCup {
+  engine::World world;
+  engine::FluidSolver& solver = engine::FluidSolver::Of(world);
+  engine::GameObject& cup = world.CreateObject("Cup");
+  engine::FluidEmitter* liquid = nullptr;
+  double t = 0;
+
+  explicit HeldCup(bool carrying) {
+    solver.carrying = carrying;
+    world.CreateObject("Floor").AddComponent<engine::FluidColliderPlane>();
+    cup.transform().SetPosition({0, 0.4f, 0});
+    cup.AddComponent<engine::FluidColliderCup>();
+    engine::GameObject& bottle = world.CreateObject("Bottle");
+    bottle.transform().SetPosition({0, 0.55f, 0});
+    bottle.transform().SetEulerAngles({180, 0, 0});
+    liquid = &FluidWorld::AddEmitter(bottle, {.capacity = 100, .emissionRate = 120, .speed = 0.3f});
+    for (int i = 0; i < 240; ++i) world.Step(kFrame);
+  }
+  // One frame of the glide, turned by `turn` (Euler angles) besides; false once it is over.
+  bool Glide(Vec3 turn = {}) {
+    t = std::min(t + kFrame, 2.0);
+    const double u = t / 2.0, s = u * u * (3 - 2 * u);
+    cup.transform().SetPosition({0.2f * static_cast<float>(s), 0.4f, 0});
+    cup.transform().SetEulerAngles(Vec3{0, 30 * static_cast<float>(s), 0} + turn);
+    world.Step(kFrame);
+    return t < 2.0;
+  }
+  std::vector<Vec3> InCup() const {
+    std::vector<Vec3> local;
+    for (Vec3 p : liquid->positions()) local.push_back(FluidWorld::Local(cup, p));
+    return local;
+  }
+};
+
+TEST(FluidCarried, LiquidRestingInAGlidingCupRidesAsleepAndEndsAsSteppingWouldLeaveIt) {
+  HeldCup carried(true), stepped(false);
+  ASSERT_EQ(carried.liquid->particleCount(), 100);
+  ASSERT_EQ(carried.solver.steppedParticleCount(), 0) << "settled in the cup before the glide";
+  int asleep = 0;
+  std::vector<Vec3> held;  // the liquid in the cup's frame, the first frame it rode asleep
+  float drift = 0;
+  while (carried.Glide()) {
+    stepped.Glide();
+    if (carried.solver.steppedParticleCount() > 0) continue;
+    ++asleep;
+    if (held.empty()) held = carried.InCup();
+    const std::vector<Vec3> now = carried.InCup();
+    for (std::size_t i = 0; i < now.size(); ++i) drift = std::max(drift, (now[i] - held[i]).Length());
+    const float speed = carried.liquid->velocities()[0].Length();
+    EXPECT_GT(speed, 0.0f) << "riding liquid moves at the cup's speed";
+  }
+  EXPECT_GE(asleep, 100) << "of the glide's 120 frames, the liquid rode asleep in";
+  EXPECT_LT(drift, 1e-5f) << "the liquid rides rigidly with the cup";
+  for (int i = 0; i < 120; ++i) {
+    carried.world.Step(kFrame);
+    stepped.world.Step(kFrame);
+  }
+  ASSERT_EQ(carried.liquid->particleCount(), 100);
+  ASSERT_EQ(stepped.liquid->particleCount(), 100);
+  // Where it rests in the cup, against the same glide stepped all the way: its centre of mass
+  // and the mean height of its highest tenth (the particles are 5 mm across).
+  auto shape = [](std::vector<Vec3> local) {
+    Vec3 centre{};
+    for (Vec3 p : local) centre += p;
+    std::sort(local.begin(), local.end(), [](Vec3 a, Vec3 b) { return a.y > b.y; });
+    float top = 0;
+    for (std::size_t i = 0; i < local.size() / 10; ++i) top += local[i].y;
+    return std::pair{centre / static_cast<float>(local.size()), top / static_cast<float>(local.size() / 10)};
+  };
+  const auto [centreA, topA] = shape(carried.InCup());
+  const auto [centreB, topB] = shape(stepped.InCup());
+  EXPECT_LT((centreA - centreB).Length(), 0.001f);
+  EXPECT_LT(std::fabs(topA - topB), 0.0025f);
+}
+
+TEST(FluidCarried, WhatCouldStirTheLiquidWakesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(HeldCup&)> act;
+    bool wakes;
+  };
+  const Case cases[] = {
+      {"the glide goes on", [](HeldCup& h) { h.Glide(); }, false},
+      {"the cup stops dead", [](HeldCup& h) { h.world.Step(kFrame); }, true},
+      {"the cup tips by 5 degrees", [](HeldCup& h) { h.Glide({5, 0, 0}); }, true},
+      {"the cup spins about its axis, twice a second", [](HeldCup& h) { h.Glide({0, 12, 0}); }, true},
+      {"a ball moves in above the liquid",
+       [](HeldCup& h) {
+         engine::GameObject& ball = h.world.CreateObject("Ball");
+         ball.transform().SetPosition({3, 0.44f, 0});
+         auto shape = std::make_unique<engine::FluidColliderSphere>();
+         shape->radius = 0.01f;
+         ball.AddComponent(std::move(shape));
+         h.Glide();  // the new collider itself wakes everything; let the liquid rest again
+         for (int i = 0; i < 30 && h.solver.steppedParticleCount() > 0; ++i) h.Glide();
+         ASSERT_EQ(h.solver.steppedParticleCount(), 0) << "riding again before the ball moves";
+         ball.transform().SetPosition(h.cup.transform().position() + Vec3{0, 0.06f, 0});
+         h.Glide();
+       },
+       true},
+      {"the cup is rescaled",
+       [](HeldCup& h) {
+         h.cup.transform().SetLocalScale({1.01f, 1, 1.01f});
+         h.Glide();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    HeldCup h(true);
+    for (int i = 0; i < 40 && (h.solver.steppedParticleCount() > 0 || i < 10); ++i) h.Glide();
+    ASSERT_EQ(h.solver.steppedParticleCount(), 0) << "riding asleep before: " << c.what;
+    c.act(h);
+    EXPECT_EQ(h.solver.steppedParticleCount() >= h.liquid->particleCount(), c.wakes) << c.what;
+  }
+}
+
+TEST(FluidCarried, RidingLiquidWakesBeforeTheCupCarriesItIntoAShape) {
+  // A ball hangs where the glide takes the liquid: the liquid must meet it as liquid, not ride
+  // through it.
+  HeldCup h(true);
+  engine::GameObject& ball = h.world.CreateObject("Ball");
+  ball.transform().SetPosition({0.2f, 0.43f, 0});
+  auto shape = std::make_unique<engine::FluidColliderSphere>();
+  shape->radius = 0.012f;
+  ball.AddComponent(std::move(shape));
+  for (int i = 0; i < 60; ++i) h.world.Step(kFrame);  // the new collider woke it: it settles again
+  int asleep = 0;
+  float deepest = 0;  // how far any particle got into the ball
+  while (h.Glide()) {
+    asleep += h.solver.steppedParticleCount() == 0;
+    for (Vec3 p : h.liquid->positions())
+      deepest = std::max(deepest, 0.012f + 0.005f - (p - ball.transform().position()).Length());
+  }
+  EXPECT_GT(asleep, 20) << "it rode asleep while the ball was far";
+  EXPECT_LT(deepest, 0.002f) << "no particle rode into the ball";
 }
 
 TEST(FluidPaths, BothSolverPathsSettleAPourAlike) {
