@@ -114,6 +114,7 @@ void FluidSolver::Add(FluidEmitter& emitter) {
     if (e.get_unchecked() == &emitter) return;
   emitters_.emplace_back(&emitter);
   emitter.sleep_.asleep = false;
+  emitter.sleep_.carrier = nullptr;
   // Room for everything the registered bottles can pour, so pouring never allocates mid-frame.
   std::size_t total = 0;
   for (auto& e : emitters_)
@@ -1219,9 +1220,11 @@ void FluidSolver::Wake(float frame) {
     const FluidPose& from = s.carrier->last_;
     const FluidPose& to = s.carrier->now_;
     const bool moved = !(from.position == to.position) || !(from.rotation == to.rotation);
+    // p = to.ToWorld(from.ToLocal(was)) = to.position + R_to R_from^T (was - from.position)
+    const FluidFrame turn = FluidFrame::Of({{}, to.rotation * from.rotation.Conjugate()});
     for (std::size_t k = 0; k < e.positions_.size(); ++k) {
       const Vec3 was = e.positions_[k];
-      const Vec3 p = moved ? to.ToWorld(from.ToLocal(was)) : was;
+      const Vec3 p = moved ? to.position + turn.Rotate(was - from.position) : was;
       e.positions_[k] = p;
       e.velocities_[k] = (p - was) / frame;
       s.lo = k == 0 ? p : Vec3{std::min(s.lo.x, p.x), std::min(s.lo.y, p.y), std::min(s.lo.z, p.z)};
@@ -1251,12 +1254,15 @@ void FluidSolver::Sleep() {
                                  FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
       const FluidCollider* c = OnlyColliderNear(lo, hi, r);
       if (!c || !c->changed_ || !Gentle(*c, c->now_.rotation.Conjugate() * gravity, lo, hi)) continue;
-      const float still = kCarryRest * r;
+      // In the collider's frame: d = R_now^T (x - p_now) - R_last^T (start - p_last), as long as
+      // (x - p_now) - R_now R_last^T (start - p_last), one matrix product a particle.
+      const FluidFrame turn = FluidFrame::Of({{}, c->now_.rotation * c->last_.rotation.Conjugate()});
+      const float still2 = kCarryRest * r * kCarryRest * r;
       bool resting = true;
       const Vec3* start = start_.data() + first_[k];
       for (std::size_t i = 0; resting && i < count; ++i) {
-        const Vec3 d = c->now_.ToLocal(e.positions_[i]) - c->last_.ToLocal(start[i]);
-        resting = Vec3::Dot(d, d) <= still * still;
+        const Vec3 d = (e.positions_[i] - c->now_.position) - turn.Rotate(start[i] - c->last_.position);
+        resting = Vec3::Dot(d, d) <= still2;
       }
       if (!resting) continue;
       carrier = c;
