@@ -127,19 +127,25 @@ void ReportShapes(benchmark::State& state, const CupScene& current, const CupSce
 }
 
 // Seconds per frame of `frames` frames of each of two scenes, a frame of one then a frame of
-// the other, so that both see the same load of a shared machine.
-std::pair<double, double> TimeAlternating(CupScene& a, CupScene& b, int frames, bool swing) {
+// the other, so that both see the same load of a shared machine; `frame` steps a scene once,
+// `after` runs after each pair of frames, untimed.
+template <class Frame, class After>
+std::pair<double, double> TimeAlternating(CupScene& a, CupScene& b, int frames, Frame frame, After after) {
   double ta = 0, tb = 0;
   for (int i = 0; i < frames; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    a.Frame(swing);
+    frame(a);
     auto t1 = std::chrono::steady_clock::now();
-    b.Frame(swing);
+    frame(b);
     auto t2 = std::chrono::steady_clock::now();
     ta += std::chrono::duration<double>(t1 - t0).count();
     tb += std::chrono::duration<double>(t2 - t1).count();
+    after();
   }
   return {ta / frames, tb / frames};
+}
+std::pair<double, double> TimeAlternating(CupScene& a, CupScene& b, int frames, bool swing) {
+  return TimeAlternating(a, b, frames, [swing](CupScene& c) { c.Frame(swing); }, [] {});
 }
 
 // The liquid at rest in the cup (`swing` false) or sloshing in the swinging cup: the current
@@ -193,16 +199,11 @@ void BM_FluidCarried(benchmark::State& state) {
       plain.Frame(false);
     }
     state.ResumeTiming();
-    for (int i = 0; i < 120; ++i) {
-      auto t0 = std::chrono::steady_clock::now();
-      scene.Glide(kLift);
-      auto t1 = std::chrono::steady_clock::now();
-      plain.Glide(kLift);
-      auto t2 = std::chrono::steady_clock::now();
-      carried += std::chrono::duration<double>(t1 - t0).count();
-      stepped += std::chrono::duration<double>(t2 - t1).count();
-      asleep += scene.solver->steppedParticleCount() == 0;
-    }
+    const auto [a, b] = TimeAlternating(
+        scene, plain, 120, [](CupScene& c) { c.Glide(kLift); },
+        [&] { asleep += scene.solver->steppedParticleCount() == 0; });
+    carried += a;
+    stepped += b;
     state.PauseTiming();
     for (int i = 0; i < 120; ++i) {
       scene.Frame(false);
@@ -212,8 +213,8 @@ void BM_FluidCarried(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["frame_us"] = 1e6 * carried / (120 * n);
-  state.counters["stepped_us"] = 1e6 * stepped / (120 * n);
+  state.counters["frame_us"] = 1e6 * carried / n;
+  state.counters["stepped_us"] = 1e6 * stepped / n;
   state.counters["ratio"] = carried / stepped;
   state.counters["asleep_frames"] = asleep / n;
 }
