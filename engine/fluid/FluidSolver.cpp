@@ -51,6 +51,24 @@ std::size_t CellCap(std::size_t n) { return 4096 + 4 * n; }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Grows the box [lo, hi] to hold p.
+void Include(Vec3& lo, Vec3& hi, Vec3 p) {
+  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+}
+
+// The box around the particles of an emitter that has some.
+void Bounds(const std::vector<Vec3>& positions, Vec3& lo, Vec3& hi) {
+  lo = hi = positions[0];
+  for (const Vec3& p : positions) Include(lo, hi, p);
+}
+
+// The radius the step gives an emitter's particles.
+float StepRadius(const FluidEmitter& e) {
+  return std::clamp(std::isfinite(e.particleRadius) ? e.particleRadius : FluidEmitter::kMinRadius,
+                    FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
+}
+
 // The angular velocity that turns `from` into `to` in `seconds` (world axis times radians a second).
 Vec3 Spin(Quat from, Quat to, float seconds) {
   Quat d = to * from.Conjugate();
@@ -278,8 +296,7 @@ void FluidSolver::Gather() {
   for (std::uint32_t k = 0; k < active_.size(); ++k) {
     FluidEmitter& e = *active_[k];
     first_.push_back(static_cast<std::uint32_t>(i));
-    float r = std::clamp(std::isfinite(e.particleRadius) ? e.particleRadius : FluidEmitter::kMinRadius,
-                         FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
+    const float r = StepRadius(e);
     rmax = std::max(rmax, e.positions_.empty() ? 0.0f : r);
     for (std::uint32_t s = 0; s < e.positions_.size(); ++s, ++i) {
       x_[i] = e.positions_[s];
@@ -1157,12 +1174,10 @@ void FluidSolver::Wake(float frame) {
       const FluidPose& from = c.last_;
       const FluidPose& to = c.now_;
       Vec3 lo = s.lo, hi = s.hi;
-      for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 q = to.ToWorld(from.ToLocal({corner & 1 ? s.hi.x : s.lo.x, corner & 2 ? s.hi.y : s.lo.y,
-                                                corner & 4 ? s.hi.z : s.lo.z}));
-        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
-      }
+      for (int corner = 0; corner < 8; ++corner)
+        Include(lo, hi,
+                to.ToWorld(from.ToLocal(
+                    {corner & 1 ? s.hi.x : s.lo.x, corner & 2 ? s.hi.y : s.lo.y, corner & 4 ? s.hi.z : s.lo.z})));
       s.asleep = carrying && Gentle(c, s.felt, lo, hi) && OnlyColliderNear(lo, hi, radius) == &c;
     }
     // A collider that moved near the particles (anywhere between its two poses) wakes them.
@@ -1189,14 +1204,9 @@ void FluidSolver::Wake(float frame) {
     woke = false;
     for (auto& a : emitters_) {
       if (a->sleep_.asleep || a->positions_.empty()) continue;
-      Vec3 lo = a->positions_[0], hi = lo;
-      for (const Vec3& q : a->positions_) {
-        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
-      }
-      const float ra =
-          std::clamp(std::isfinite(a->particleRadius) ? a->particleRadius : FluidEmitter::kMinRadius,
-                     FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
+      Vec3 lo, hi;
+      Bounds(a->positions_, lo, hi);
+      const float ra = StepRadius(*a);
       for (auto& b : emitters_) {
         FluidEmitter::Sleep& s = b->sleep_;
         if (!s.asleep) continue;
@@ -1227,9 +1237,8 @@ void FluidSolver::Wake(float frame) {
       const Vec3 p = moved ? to.position + turn.Rotate(was - from.position) : was;
       e.positions_[k] = p;
       e.velocities_[k] = (p - was) / frame;
-      s.lo = k == 0 ? p : Vec3{std::min(s.lo.x, p.x), std::min(s.lo.y, p.y), std::min(s.lo.z, p.z)};
-      s.hi = k == 0 ? p : Vec3{std::max(s.hi.x, p.x), std::max(s.hi.y, p.y), std::max(s.hi.z, p.z)};
     }
+    if (moved) Bounds(e.positions_, s.lo, s.hi);
   }
 }
 
@@ -1238,20 +1247,16 @@ void FluidSolver::Sleep() {
   for (std::uint32_t k = 0; k < active_.size(); ++k) {
     FluidEmitter& e = *active_[k];
     if (e.positions_.empty()) continue;
-    Vec3 lo = e.positions_[0], hi = lo;
-    for (const Vec3& q : e.positions_) {
-      lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-      hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
-    }
+    const std::size_t count = (k + 1 < active_.size() ? first_[k + 1] : count_) - first_[k];
+    if (!settled_[k] && (!carrying || e.positions_.size() != count)) continue;
+    Vec3 lo, hi;
+    Bounds(e.positions_, lo, hi);
     const FluidCollider* carrier = nullptr;
     if (!settled_[k]) {
       // Resting in the one collider near it while that glides: every particle moved less than a
       // tenth of its radius in the collider's frame over the frame (none was lost, so the slots
       // still match the frame's start), and the collider's pull is gentle.
-      const std::size_t count = (k + 1 < active_.size() ? first_[k + 1] : count_) - first_[k];
-      if (!carrying || e.positions_.size() != count) continue;
-      const float r = std::clamp(std::isfinite(e.particleRadius) ? e.particleRadius : FluidEmitter::kMinRadius,
-                                 FluidEmitter::kMinRadius, FluidEmitter::kMaxRadius);
+      const float r = StepRadius(e);
       const FluidCollider* c = OnlyColliderNear(lo, hi, r);
       if (!c || !c->changed_ || !Gentle(*c, c->now_.rotation.Conjugate() * gravity, lo, hi)) continue;
       // In the collider's frame: d = R_now^T (x - p_now) - R_last^T (start - p_last), as long as
